@@ -1,0 +1,428 @@
+// JwwGaibu: the exchange data library.
+//
+// TJGdata holds everything the exchange file JWC_TEMP.TXT can carry (header
+// values, layer tables, the host's current attributes, indicated points and
+// every entity of the selection, each kind in its own growable array, with the
+// order list EntNo), reads that file, writes the reply records into an
+// in-memory buffer and saves it, builds entities in memory and replays the
+// whole store.
+//
+// Growable arrays are std::vectors whose size is the array's length: it runs
+// ahead of the companion count (EntLineN beside EntLine) in steps of 1000 and
+// new elements start zeroed. The implementation is split by concern:
+// JwwStore.cpp, JwwReader.cpp, JwwWriter*.cpp, JwwReplay.cpp, JwwBuilder.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Records ------------------------------------------------------------------
+
+struct TJwwIndPoint {
+  bool flg = false;  // given by an "hp" record
+  double x = 0.0;
+  double y = 0.0;
+  int32_t sta = 0;   // "hp" suffix: 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
+};
+
+struct TJwwEntNo {
+  int32_t yn = 0;  // entity kind code (TJwwKind)
+  int32_t no = 0;  // index in the array of that kind
+};
+
+struct TJwwEntAttr {
+  int32_t IPNo = 0;  // indicated point the entity belongs to, 0 for none
+  int32_t LGrp = 0;  // layer group 0-15
+  int32_t Lay = 0;   // layer 0-15
+  int32_t Col = 0;   // colour number
+  int32_t Ltp = 0;   // line type
+  int32_t Wid = 0;   // line width
+  int32_t Attr = 0;  // attribute bits 1, 2, 4, 8, 16 ("z1".."z5")
+};
+
+struct TJwwEntLine {
+  TJwwEntAttr att;
+  int32_t CrvNo = 0;  // "pl" group number, 0 for none
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
+struct TJwwEntCircle {
+  TJwwEntAttr att;
+  double cx = 0.0, cy = 0.0, cr = 0.0;
+};
+
+struct TJwwEntArc {
+  TJwwEntAttr att;
+  double cx = 0.0, cy = 0.0, cr = 0.0;
+  double sa = 0.0, ea = 0.0;  // start and end angle, degrees
+  double he = 0.0;            // flatness, 1 for a circle
+  double ka = 0.0;            // tilt, degrees
+};
+
+struct TJwwEntText {
+  TJwwEntAttr att;    // att.Col is the text colour
+  int32_t no = 0;     // variant: 0 ch, 1 cv, 2 cs, 3 cr, 4 co, 5 cp, 6 ct, 7 ck, 8 cz, 9 c2
+  int32_t cc = 0;     // last "cc" value, 0-8
+  int32_t cn = 0;     // text kind 1-10, other values a free size
+  double mw = 0.0, mh = 0.0, md = 0.0;  // width, height, spacing
+  double x1 = 0.0, y1 = 0.0;            // position
+  double x2 = 0.0, y2 = 0.0;            // direction vector
+  std::u16string fo;  // font name
+  std::u16string st;  // the text
+};
+
+struct TJwwEntPnt {
+  TJwwEntAttr att;  // att.Col is the point colour
+  double px = 0.0, py = 0.0;
+};
+
+struct TJwwEntMark {
+  TJwwEntAttr att;  // att.Col is the point colour
+  double px = 0.0, py = 0.0;
+  double bai = 0.0;  // size factor
+  double ang = 0.0;
+  int32_t cod = 0;   // mark code
+};
+
+struct TJwwEntDim {
+  TJwwEntAttr att;
+  TJwwEntLine lin;  // the dimension line, CrvNo 0
+  TJwwEntText txt;  // the dimension text, no 2
+};
+
+struct TJwwEntBlk {
+  TJwwEntAttr att;
+  double px = 0.0, py = 0.0;
+  std::u16string nam;
+};
+
+struct TJwwEntSld2 {
+  TJwwEntAttr att;
+  int32_t Color = 0;  // r + g*256 + b*65536
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
+struct TJwwEntSld3 {
+  TJwwEntAttr att;
+  int32_t Color = 0;
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, x3 = 0.0, y3 = 0.0;
+};
+
+struct TJwwEntSld4 {
+  TJwwEntAttr att;
+  int32_t Color = 0;
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  double x3 = 0.0, y3 = 0.0, x4 = 0.0, y4 = 0.0;
+};
+
+struct TJwwEntSldC {
+  TJwwEntAttr att;
+  int32_t Color = 0;
+  double cx = 0.0, cy = 0.0;
+  double cr = 0.0;  // radius along the figure's own x axis
+  double he = 0.0;  // flatness
+  double ka = 0.0;  // tilt, radians
+  double sa = 0.0;  // start angle, radians
+  double da = 0.0;  // signed sweep, radians
+  int32_t fl = 0;   // shape code
+};
+
+struct TJwwEntSldD {
+  TJwwEntAttr att;
+  int32_t Color = 0;
+  double cx = 0.0, cy = 0.0, cr = 0.0, he = 0.0, ka = 0.0, sa = 0.0, da = 0.0;
+  double ri = 0.0;  // inner radius
+};
+
+struct TJwwPLine {
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
+struct TJwwMojisyu {
+  double mw = 0.0, mh = 0.0, md = 0.0;
+  int32_t mc = 0;  // text colour number
+};
+
+// Entity kind codes as stored in TJwwEntNo::yn.
+enum TJwwKind : int32_t {
+  ykLine = 1,
+  ykCirc = 2,
+  ykArc = 3,
+  ykText = 4,
+  ykPnt = 5,
+  ykMark = 6,
+  ykDim = 7,
+  ykBlk = 8,
+  ykSld2 = 9,
+  ykSld3 = 10,
+  ykSld4 = 11,
+  ykSldC = 12,
+  ykSldE = 13,
+  ykSldO = 14,
+  ykSldG = 15,
+};
+
+// --- The store ------------------------------------------------------------------
+
+class TJGdata {
+ public:
+  // Working state. The reader keeps its current attributes here; S_Init turns
+  // them into the writer's record of the values last written (the change
+  // rule); the A_ setters set them for entities built in memory. Public so that
+  // tests and the --dump tool can see them; clients should not write them.
+  bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false,
+       w_FlgWid = false, w_FlgMjs = false, w_FlgMbs = false, w_FlgFont = false,
+       w_FlgPCol = false, w_FlgSCol = false;
+  int32_t w_IPNo = 0;
+  int32_t w_LGrp = 0;
+  int32_t w_Lay = 0;
+  int32_t w_Col = 0;
+  int32_t w_Ltp = 0;
+  int32_t w_Wid = 0;
+  int32_t w_Mjs = 0;
+  double w_MjsW = 0.0, w_MjsH = 0.0, w_MjsD = 0.0;
+  int32_t w_MjsC = 0;
+  int32_t w_Mbs = 0;
+  std::u16string w_Font;
+  int32_t w_Attr = 0;
+  int32_t w_CrvNo = 0;
+  bool w_CrvFl = false;
+  bool w_DimFl = false;
+  int32_t w_PtCol = 0;
+  int32_t w_SlCol = 0;
+
+  // Public data.
+  bool MojiCode = false;  // the exchange file began with the UTF-8 mark
+  double Jikukaku = 0.0;
+  std::u16string ZumenFile;
+  std::array<double, 16> LGrpScale{};
+  double ZumenXsize = 0.0, ZumenYsize = 0.0;
+  std::array<TJwwMojisyu, 11> Mojisyu{};  // text kinds 1-10; element 0 unused
+  std::array<int32_t, 356> RGB{};
+  bool Zusun = false;  // the file held "bz"
+  double AreaX1 = 0.0, AreaY1 = 0.0, AreaX2 = 0.0, AreaY2 = 0.0;
+  int32_t CurLGrp = 0, CurLay = 0, CurCol = 0, CurLtp = 0, CurWid = 0, CurMjs = 0;
+  double CurMjsW = 0.0, CurMjsH = 0.0, CurMjsD = 0.0;
+  int32_t CurMjsC = 0;
+  std::u16string CurFont;
+  std::vector<TJwwIndPoint> IPoints;  // length 100; element n is point n
+  int32_t IPointN = 0;
+  bool WidF = false;  // the file held an "lw" record
+  std::vector<int32_t> LGrpStat;       // 16
+  std::vector<std::u16string> LGrpName;  // 16
+  std::vector<int32_t> LayStat;        // 256, index group*16 + layer
+  std::vector<std::u16string> LayName;   // 256
+
+  int32_t EntN = 0;
+  std::vector<TJwwEntNo> EntNo;
+  int32_t EntLineN = 0;
+  std::vector<TJwwEntLine> EntLine;
+  TJwwEntLine EntSunLine;  // dimension line held between "msg" and its text
+  int32_t EntCircN = 0;
+  std::vector<TJwwEntCircle> EntCirc;
+  int32_t EntArcN = 0;
+  std::vector<TJwwEntArc> EntArc;
+  int32_t EntTextN = 0;
+  std::vector<TJwwEntText> EntText;
+  int32_t EntPntN = 0;
+  std::vector<TJwwEntPnt> EntPnt;
+  int32_t EntMarkN = 0;
+  std::vector<TJwwEntMark> EntMark;
+  int32_t EntDimN = 0;
+  std::vector<TJwwEntDim> EntDim;
+  int32_t EntBlkN = 0;
+  std::vector<TJwwEntBlk> EntBlk;
+  int32_t EntSld2N = 0;
+  std::vector<TJwwEntSld2> EntSld2;
+  int32_t EntSld3N = 0;
+  std::vector<TJwwEntSld3> EntSld3;
+  int32_t EntSld4N = 0;
+  std::vector<TJwwEntSld4> EntSld4;
+  int32_t EntSldCN = 0;
+  std::vector<TJwwEntSldC> EntSldC;
+  int32_t EntSldEN = 0;
+  std::vector<TJwwEntSldC> EntSldE;
+  int32_t EntSldON = 0;
+  std::vector<TJwwEntSldD> EntSldO;
+  int32_t EntSldGN = 0;
+  std::vector<TJwwEntSldD> EntSldG;
+
+  int32_t t_MemN = 0;
+  std::vector<std::u16string> t_Mem;  // the reply, one record per line
+  int32_t t_PLineN = 0;
+  std::vector<TJwwPLine> t_PLine;     // the polyline segment buffer
+
+  int32_t aCol = 0;   // RGB of the colour last set through A_Col, A_Mjs, A_PCol
+  int32_t aSCol = 0;  // RGB of the solid colour last set through A_SCol, A_SColRGB
+
+  // --- Store (JwwStore.cpp) ---
+  TJGdata();   // Create: every field zero, then DataInit
+  ~TJGdata();  // Destroy: DataFree
+  TJGdata(const TJGdata&) = delete;
+  TJGdata& operator=(const TJGdata&) = delete;
+  void DataInit();
+  void DataFree();
+  void StopJwwGaibu();
+
+  // --- Reader (JwwReader.cpp) ---
+  // Reads the exchange file into the store, appending; true when the file was read.
+  bool OpenTempFile(const std::u16string& fn);
+
+  // --- Reply file (JwwWriter.cpp) ---
+  // Writes the reply buffer over fn ("hq" when empty); false when the save
+  // failed (the file of that name is then deleted).
+  bool SaveTempFile(const std::u16string& fn);
+
+  static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+
+  // --- Attribute records (JwwWriter.cpp) ---
+  void S_Init();
+  void SendMem(const std::u16string& s);
+  void S_Comment(const std::u16string& s);
+  void S_Area();
+  void S_LGrp(int32_t lgrp);
+  void S_Lay(int32_t lay);
+  void S_Col(int32_t col, int32_t mode);
+  void S_Ltp(int32_t ltp, int32_t mode);
+  void S_Wid(int32_t wid);
+  void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+  void S_Mbs(int32_t mbs);
+  void S_Font(const std::u16string& fnt);
+  void S_PCol(int32_t col, int32_t mode);
+  void S_SCol(int32_t col);
+  void S_SColRGB(int32_t r, int32_t g, int32_t b);
+  void S_Attr(int32_t att);
+  void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+  void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
+
+  // --- Line, point, circle and arc records (JwwWriterEnt.cpp) ---
+  void S_Line(double x1, double y1, double x2, double y2);
+  void S_PLineStart();
+  void S_PLineEnd();
+  void S_PLine();
+  void S_PLineReset();
+  void S_PLineSet(double px1, double py1, double px2, double py2);
+  void S_Ten(double x, double y);
+  void S_Mark(double x, double y, double bai, double ang, int32_t cod);
+  void S_Circle(double x, double y, double r);
+  void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+
+  // --- Text, dimension and solid records (JwwWriterEnt.cpp) ---
+  void S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m);
+  void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+             double tx2, double ty2, const std::u16string& m);
+  void S_Solid2(double x1, double y1, double x2, double y2);
+  void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+  void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
+                double x4, double y4);
+  void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                int32_t cod);
+  void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                int32_t cod);
+  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                double ri);
+  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                double ri);
+
+  // --- Replay (JwwReplay.cpp) ---
+  void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                int32_t a7, int32_t a8);
+  void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                 int32_t a7, int32_t a8);
+
+  // --- Building entities in memory (JwwBuilder.cpp) ---
+  void A_LGrp(int32_t lgrp);
+  void A_Lay(int32_t lay);
+  void A_Col(int32_t col, int32_t mode);
+  void A_Ltp(int32_t ltp, int32_t mode);
+  void A_Wid(int32_t wid);
+  void A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+  void A_Mbs(int32_t mbs);
+  void A_Font(const std::u16string& fnt);
+  void A_PCol(int32_t col, int32_t mode);
+  void A_SCol(int32_t col);
+  void A_SColRGB(int32_t r, int32_t g, int32_t b);
+  void A_Attr(int32_t att);
+
+  void A_Line(double ax1, double ay1, double ax2, double ay2);
+  void A_Line(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2);
+  void A_Ten(double ax, double ay);
+  void A_Ten(TJwwEntAttr at, double ax, double ay);
+  void A_Mark(double ax, double ay, double abai, double aang, int32_t acod);
+  void A_Mark(TJwwEntAttr at, double ax, double ay, double abai, double aang, int32_t acod);
+  void A_Circle(double ax, double ay, double ar);
+  void A_Circle(TJwwEntAttr at, double ax, double ay, double ar);
+  void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+  void A_Arc(TJwwEntAttr at, double ax, double ay, double ar, double asa, double aea,
+             double ah, double aka);
+  void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
+              const std::u16string& am);
+  void A_Text(TJwwEntAttr at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
+              const std::u16string& am);
+  void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+             double tx2, double ty2, const std::u16string& m);
+  void A_Dim(TJwwEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1,
+             double ty1, double tx2, double ty2, const std::u16string& m);
+  void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+  void A_Solid2(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2);
+  void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+  void A_Solid3(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                double ay3);
+  void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                double ax4, double ay4);
+  void A_Solid4(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                double ay3, double ax4, double ay4);
+  void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, int32_t acod);
+  void A_SolidC(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, int32_t acod);
+  void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, int32_t acod);
+  void A_SolidD(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, int32_t acod);
+  void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, double ari);
+  void A_SolidO(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, double ari);
+  void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, double ari);
+  void A_SolidG(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, double ari);
+
+  // Appends one element to a growable array: the count grows by one and, when
+  // it becomes 1, 1001, 2001, ..., the length becomes count + 999. Returns the
+  // new (zeroed) element.
+  template <class T>
+  static T& AppendSlot(std::vector<T>& arr, int32_t& count) {
+    ++count;
+    if (count % 1000 == 1) arr.resize(static_cast<size_t>(count) + 999);
+    return arr[static_cast<size_t>(count) - 1];
+  }
+
+ private:
+  void AddEntNo(int32_t yn, int32_t no);
+  void SetEntAttr(TJwwEntAttr& att);
+  void ReadTempLine(const std::u16string& line);
+  int32_t ConvCol(int32_t col);
+  int32_t ConvLtp(int32_t ltp);
+  static int32_t ColToRGB(int32_t col);
+
+  // Replay writers, one per kind (JwwReplay.cpp).
+  void S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+  void S_EntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+  void S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+  void S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t a7);
+  void S_EntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
+  void S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
+  void S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                int32_t a6, int32_t a7);
+  void S_EntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8);
+  void S_EntSld3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
+  void S_EntSld4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
+  void S_EntSldC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
+  void S_EntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8);
+  void S_EntSldO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
+  void S_EntSldG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
+};

@@ -1,0 +1,16 @@
+// The file system services the library needs, by UTF-16 name.
+#pragma once
+
+#include <string>
+
+namespace vexa {
+
+// A file (not a folder) of that name exists; symbolic links are followed.
+bool FileExists(const std::u16string& path);
+// Deletes the file. False when the name is empty or invalid, or the deletion
+// fails (missing file, access denied, file in use).
+bool RemoveFile(const std::u16string& path);
+// The full path of the running program's own file.
+std::u16string ProgramPath();
+
+}  // namespace vexa

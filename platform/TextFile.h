@@ -1,0 +1,43 @@
+// Text files as lists of lines, with the encodings of the exchange file.
+//
+// Loading decodes UTF-8 when the file begins with EF BB BF (and reports it),
+// UTF-16 LE/BE after their marks, and the ANSI code page otherwise. Lines end
+// at CR LF, LF or CR; the break is not part of the line, and a break at the
+// very end starts no further line. Bytes that are invalid in the encoding
+// decode to U+FFFD: bad bytes never make loading fail or lose lines.
+//
+// Saving writes every line followed by CR LF, either in the ANSI code page
+// without a mark (characters it cannot hold become '?') or in UTF-8 with
+// EF BB BF. A save is atomic: the lines go to a temporary file in the same
+// folder, which is flushed and renamed over the target; on any failure the
+// temporary file is removed, the target is left as it was and false is returned.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+enum class TextEncoding { Ansi, Utf8Bom };
+
+// The ANSI code page used for files without a byte order mark. Empty (the
+// default) means the system's: on Windows the system code page, elsewhere the
+// locale's character set (UTF-8 where the locale names none or plain ASCII).
+// A name such as "cp932" selects another for the whole process.
+void SetAnsiCodePage(const std::string& name);
+const std::string& AnsiCodePage();
+
+// Loads the whole file. False when it cannot be opened or read (lines is then
+// empty). utf8Bom is set when the file began with the UTF-8 mark.
+bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
+                   bool& utf8Bom);
+
+// Saves atomically; false when any step failed (the target is then untouched).
+bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                   TextEncoding encoding);
+
+// Conversions at the file boundary, exposed for the tools and the tests.
+std::u16string Utf8ToUtf16(const std::string& s);   // invalid bytes -> U+FFFD
+std::string Utf16ToUtf8(const std::u16string& s);   // lone surrogates -> U+FFFD
+
+}  // namespace vexa
