@@ -1,0 +1,331 @@
+// MyFunc: text, number, file and key helpers.
+//
+// Number texts are converted without the C library's locale-dependent
+// functions: reading validates the grammar on the UTF-16 text and then hands
+// a plain ASCII copy to std::from_chars; writing takes exactly rounded digits
+// from std::to_chars and applies the 15-digit rounding and the layout on the
+// decimal string. The decimal separator is always ".".
+
+#include "MyFunc.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "FileSystem.h"
+#include "Keyboard.h"
+
+namespace {
+
+constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Value of a hexadecimal digit of either case, or -1.
+constexpr int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// Upper case by ASCII rules; other characters are kept.
+std::u16string AsciiUpper(const std::u16string& s) {
+  std::u16string r(s);
+  for (char16_t& c : r) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return r;
+}
+
+std::u16string FromAscii(const char* p, std::size_t n) {
+  std::u16string r(n, u'\0');
+  for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<char16_t>(static_cast<unsigned char>(p[i]));
+  return r;
+}
+
+}  // namespace
+
+// --- Boolean text -----------------------------------------------------------
+
+bool MyStrToBool(const std::u16string& s) {
+  static const char16_t* const kTrue[] = {u"T",  u"TR",     u"TRU",    u"TRUE",   u"1",
+                                          u"\uFF11", u"\u25CB", u"ON", u"\u771F", u"\u6B63"};
+  const std::u16string up = AsciiUpper(s);
+  for (const char16_t* t : kTrue) {
+    if (up == t) return true;
+  }
+  return false;
+}
+
+std::u16string MyBoolToStr(bool b) { return b ? u"1" : u"0"; }
+
+// --- Integers ---------------------------------------------------------------
+
+// Grammar: " "* [+-] ( ("$" | "x" | "X" | "0x" | "0X") hexdigit+ | digit+ ), the
+// whole text. A hexadecimal number is a 32-bit pattern (leading zeros allowed,
+// value at most FFFFFFFF); its sign is applied to the pattern afterwards, with
+// 32-bit wrap-around, so "-$FFFFFFFF" is 1. A decimal number must lie within
+// the 32-bit signed range including its sign. Anything else gives 0.
+int32_t MyStrToInt(const std::u16string& s) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n && s[i] == u' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+    neg = s[i] == u'-';
+    ++i;
+  }
+  if (i >= n) return 0;
+
+  bool hex = false;
+  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+    hex = true;
+    i += 1;
+  } else if (s[i] == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= n) return 0;
+
+  if (hex) {
+    uint32_t v = 0;
+    for (; i < n; ++i) {
+      const int d = HexValue(s[i]);
+      if (d < 0) return 0;
+      if (v > 0x0FFFFFFFu) return 0;  // a further digit would not fit in 32 bits
+      v = (v << 4) | static_cast<uint32_t>(d);
+    }
+    const uint32_t pattern = neg ? 0u - v : v;
+    return static_cast<int32_t>(pattern);
+  }
+
+  const uint64_t limit = neg ? 2147483648ull : 2147483647ull;
+  uint64_t v = 0;
+  for (; i < n; ++i) {
+    if (!IsDigit(s[i])) return 0;
+    v = v * 10 + static_cast<uint64_t>(s[i] - u'0');
+    if (v > limit) return 0;
+  }
+  return neg ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+}
+
+std::u16string MyIntToStr(int32_t n) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  return FromAscii(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+// --- Reals ------------------------------------------------------------------
+
+// Grammar: " "* [+-] digit* ["." digit*] [("E"|"e") [+-] digit+], the whole
+// text, with at least one digit before the exponent. The value is the exactly
+// rounded double; a value beyond the double range gives 0, one below the
+// smallest subnormal gives (signed) zero. "-0" gives negative zero.
+double MyStrToFloat(const std::u16string& s) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n && s[i] == u' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+    neg = s[i] == u'-';
+    ++i;
+  }
+  const std::size_t intBegin = i;
+  while (i < n && IsDigit(s[i])) ++i;
+  const std::size_t intEnd = i;
+  std::size_t fracBegin = i, fracEnd = i;
+  if (i < n && s[i] == u'.') {
+    ++i;
+    fracBegin = i;
+    while (i < n && IsDigit(s[i])) ++i;
+    fracEnd = i;
+  }
+  if (intEnd == intBegin && fracEnd == fracBegin) return 0.0;
+  std::size_t expBegin = i, expEnd = i;  // exponent text including its sign
+  if (i < n && (s[i] == u'E' || s[i] == u'e')) {
+    ++i;
+    expBegin = i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const std::size_t digits = i;
+    while (i < n && IsDigit(s[i])) ++i;
+    if (i == digits) return 0.0;
+    expEnd = i;
+  }
+  if (i != n) return 0.0;
+
+  // The validated number as plain ASCII in the form from_chars reads:
+  // -? digit+ ("." digit+)? ("e" -? digit+)?
+  const std::size_t need = 1 + (intEnd - intBegin) + 1 + 1 + (fracEnd - fracBegin) + 1 +
+                           (expEnd - expBegin);
+  std::array<char, 128> small;
+  std::string large;
+  char* buf = small.data();
+  if (need > small.size()) {
+    large.resize(need);
+    buf = large.data();
+  }
+  char* p = buf;
+  if (neg) *p++ = '-';
+  if (intEnd == intBegin) *p++ = '0';
+  for (std::size_t k = intBegin; k < intEnd; ++k) *p++ = static_cast<char>(s[k]);
+  if (fracEnd > fracBegin) {
+    *p++ = '.';
+    for (std::size_t k = fracBegin; k < fracEnd; ++k) *p++ = static_cast<char>(s[k]);
+  }
+  if (expEnd > expBegin) {
+    *p++ = 'e';
+    std::size_t k = expBegin;
+    if (s[k] == u'+') {
+      ++k;
+    }
+    for (; k < expEnd; ++k) *p++ = static_cast<char>(s[k]);
+  }
+
+  double v = 0.0;
+  const auto r = std::from_chars(buf, p, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != p) return 0.0;
+  if (!std::isfinite(v)) return 0.0;
+  return v;
+}
+
+// The 15 significant digits: the value is expanded exactly to 18 significant
+// digits, the 16th digit rounds the first 15 half up (carrying), trailing
+// zeros are dropped. Fixed notation for decimal exponents -3 <= e <= 15 of the
+// form 0.d1d2... x 10^e, scientific ("E", no plus sign) otherwise.
+std::u16string MyFloatToStr(double v) {
+  if (std::isnan(v)) return u"NAN";
+  if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
+  if (v == 0.0) return u"0";
+
+  const bool neg = std::signbit(v);
+  // "d.ddddddddddddddddde-ddd": 18 significant digits, exactly rounded.
+  char sci[40];
+  const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 17);
+  char* const end = r.ptr;
+  char digits[18];
+  digits[0] = sci[0];
+  std::memcpy(digits + 1, sci + 2, 17);
+  int exp10 = 0;  // exponent of d1.d2... x 10^exp10
+  {
+    const char* q = sci + 2 + 17;  // at 'e'
+    ++q;
+    const bool eneg = *q == '-';
+    ++q;
+    for (; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
+    if (eneg) exp10 = -exp10;
+  }
+
+  // Round to 15 digits on the decimal string.
+  if (digits[15] >= '5') {
+    int k = 14;
+    while (k >= 0 && digits[k] == '9') {
+      digits[k] = '0';
+      --k;
+    }
+    if (k >= 0) {
+      ++digits[k];
+    } else {
+      digits[0] = '1';  // 999999999999999|5.. -> 1000000000000000
+      ++exp10;
+    }
+  }
+  int k = 15;
+  while (k > 1 && digits[k - 1] == '0') --k;
+
+  const int e = exp10 + 1;  // value = 0.d1...dk x 10^e
+  char out[48];
+  char* o = out;
+  if (neg) *o++ = '-';
+  if (e >= -3 && e <= 15) {
+    if (e <= 0) {
+      *o++ = '0';
+      *o++ = '.';
+      for (int z = 0; z < -e; ++z) *o++ = '0';
+      for (int j = 0; j < k; ++j) *o++ = digits[j];
+    } else {
+      for (int j = 0; j < e; ++j) *o++ = j < k ? digits[j] : '0';
+      if (k > e) {
+        *o++ = '.';
+        for (int j = e; j < k; ++j) *o++ = digits[j];
+      }
+    }
+  } else {
+    *o++ = digits[0];
+    if (k > 1) {
+      *o++ = '.';
+      for (int j = 1; j < k; ++j) *o++ = digits[j];
+    }
+    *o++ = 'E';
+    o = std::to_chars(o, out + sizeof out, e - 1).ptr;
+  }
+  return FromAscii(out, static_cast<std::size_t>(o - out));
+}
+
+// --- Text slicing -----------------------------------------------------------
+
+int32_t MyLength(const std::u16string& s) { return static_cast<int32_t>(s.size()); }
+
+std::u16string MyCharAt(const std::u16string& s, int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= s.size()) return std::u16string();
+  return std::u16string(1, s[static_cast<std::size_t>(i)]);
+}
+
+int32_t MyPos(const std::u16string& sub, const std::u16string& s) {
+  if (sub.empty() || s.empty()) return -1;
+  const std::size_t p = s.find(sub);
+  return p == std::u16string::npos ? -1 : static_cast<int32_t>(p);
+}
+
+std::u16string MyCopyFrom(const std::u16string& s, int32_t i) {
+  if (i < 0) return s;
+  if (static_cast<std::size_t>(i) >= s.size()) return std::u16string();
+  return s.substr(static_cast<std::size_t>(i));
+}
+
+std::u16string MyCopy(const std::u16string& s, int32_t i, int32_t n) {
+  if (i < 0) i = 0;
+  if (n <= 0 || static_cast<std::size_t>(i) >= s.size()) return std::u16string();
+  return s.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+}
+
+std::u16string MyRemoveSpaces(const std::u16string& s) {
+  std::u16string r;
+  r.reserve(s.size());
+  for (char16_t c : s) {
+    if (c != u'\u3000' && c > u' ') r.push_back(c);
+  }
+  return r;
+}
+
+bool MyIsHankaku(const std::u16string& s) {
+  // Whole-text comparison in code-unit order, as the tokenizer relies on.
+  static const std::u16string kAsciiLo = u" ", kAsciiHi = u"~";
+  static const std::u16string kKanaLo = u"\uFF61", kKanaHi = u"\uFF9F";
+  return (s >= kAsciiLo && s <= kAsciiHi) || (s >= kKanaLo && s <= kKanaHi);
+}
+
+int32_t MySurrogateKind(const std::u16string& s) {
+  if (s.empty()) return 0;
+  const char16_t c = s[0];
+  if (c >= 0xD800 && c <= 0xDBFF) return 1;
+  if (c >= 0xDC00 && c <= 0xDFFF) return 2;
+  return 0;
+}
+
+// --- Files and keys ---------------------------------------------------------
+
+bool MyFileExists(const std::u16string& fn) { return !fn.empty() && vexa::FileExists(fn); }
+
+bool MyDeleteFile(const std::u16string& fn) { return !fn.empty() && vexa::RemoveFile(fn); }
+
+bool MyEscPressed() { return vexa::EscKeyDown(); }
+
+int32_t MyRGB(int32_t r, int32_t g, int32_t b) {
+  // Two's-complement wrap-around for components out of 0..255, without
+  // signed overflow.
+  const uint32_t v = static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
+                     static_cast<uint32_t>(b) * 65536u;
+  return static_cast<int32_t>(v);
+}
