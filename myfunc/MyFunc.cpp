@@ -121,8 +121,10 @@ std::u16string MyIntToStr(int32_t n) {
 
 // Grammar: " "* [+-] digit* ["." digit*] [("E"|"e") [+-] digit+], the whole
 // text, with at least one digit before the exponent. The value is the exactly
-// rounded double; a value beyond the double range gives 0, one below the
-// smallest subnormal gives (signed) zero. "-0" gives negative zero.
+// rounded double (subnormals included). A value that rounds beyond the double
+// range gives 0, and so does one that rounds to zero. Every zero result is
+// +0.0, "-0" included: the sign of a zero never shows in the reply, but it
+// would turn directions computed from it by half a turn (atan2).
 double MyStrToFloat(const std::u16string& s) {
   const std::size_t n = s.size();
   std::size_t i = 0;
@@ -185,8 +187,8 @@ double MyStrToFloat(const std::u16string& s) {
 
   double v = 0.0;
   const auto r = std::from_chars(buf, p, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != p) return 0.0;
-  if (!std::isfinite(v)) return 0.0;
+  if (r.ec != std::errc() || r.ptr != p) return 0.0;  // out of range either way
+  if (v == 0.0 || !std::isfinite(v)) return 0.0;
   return v;
 }
 

@@ -18,24 +18,37 @@ bool MyStrToBool(const std::u16string& s);
 std::u16string MyBoolToStr(bool b);
 
 // The whole text must be an integer, else 0: leading U+0020 skipped, optional
-// sign, then a hexadecimal number ("$", "x", "X", "0x", "0X" and 1..8 hex
-// digits, taken as a 32-bit pattern) or a decimal number within the 32-bit range.
+// sign, then a hexadecimal number ("$", "x", "X", "0x", "0X" and hex digits of
+// either case whose value fits in 32 bits, taken as a 32-bit pattern: "$FFFFFFFF"
+// is -1; a sign negates the pattern with wrap-around, so "-$FFFFFFFF" is 1) or a
+// decimal number within -2147483648..2147483647.
 int32_t MyStrToInt(const std::u16string& s);
 // Decimal digits with "-" for negatives.
 std::u16string MyIntToStr(int32_t n);
 
-// The whole text must be a real number with "." as separator, else 0. Values
-// outside the range of a double also give 0.
+// The whole text must be a real number with "." as separator, else 0:
+// leading U+0020 skipped, optional sign, digits with an optional "." (either
+// side may be empty, not both), optional exponent "E"/"e" [sign] digits.
+// The result is the exactly rounded double; values outside the range of a
+// double give 0, and every zero result is +0.0 ("-0" included).
 double MyStrToFloat(const std::u16string& s);
 // The general format with 15 significant digits, "." as separator, "E" for
-// the scientific form; "INF", "-INF", "NAN" for non-finite values.
+// the scientific form; "INF", "-INF", "NAN" for non-finite values. The digits
+// come from the exact 18-digit expansion whose 16th digit rounds the first 15
+// half up; trailing zeros are dropped. Fixed notation for 1E-4 <= |v| < 1E15
+// (after rounding), scientific otherwise; negative zero gives "0".
 std::u16string MyFloatToStr(double v);
 
 int32_t MyLength(const std::u16string& s);
+// The one-character text at position i; the empty text outside the text.
 std::u16string MyCharAt(const std::u16string& s, int32_t i);
 // Position of the first occurrence of sub in s; -1 if none or either is empty.
 int32_t MyPos(const std::u16string& sub, const std::u16string& s);
+// The tail from position i; the whole text for a negative i, the empty text
+// for i at or beyond the end.
 std::u16string MyCopyFrom(const std::u16string& s, int32_t i);
+// At most n characters from position i on (a negative i starts at 0); the
+// empty text for n <= 0 or i at or beyond the end.
 std::u16string MyCopy(const std::u16string& s, int32_t i, int32_t n);
 // Drops U+3000, U+0020 and every character below U+0020.
 std::u16string MyRemoveSpaces(const std::u16string& s);
@@ -55,7 +68,8 @@ bool MyDeleteFile(const std::u16string& fn);
 // The Esc key is held down right now.
 bool MyEscPressed();
 
-// r + g*256 + b*65536 on 32-bit integers, components not masked.
+// r + g*256 + b*65536 on 32-bit integers, components not masked (wraps around
+// in two's complement rather than overflowing).
 int32_t MyRGB(int32_t r, int32_t g, int32_t b);
 
 // --- Plane geometry (radians, y axis up, positive angles counter-clockwise) --
