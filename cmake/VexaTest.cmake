@@ -31,6 +31,12 @@ function(add_vexa_test name)
     target_link_options(${name} PRIVATE -municode -static)
   endif()
   vexa_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 600)
+  if(CMAKE_CROSSCOMPILING)
+    # One Wine process per program: starting Wine per test case would be slow.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
