@@ -1,0 +1,72 @@
+// Internal to the platform layer: the portable text codecs and line splitter
+// shared by TextFile.cpp and the two platform halves, and the few services each
+// half supplies (whole-file reading, the ANSI code page, the atomic file).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::textcodec {
+
+// Decodes UTF-8 bytes and appends their lines. Lines end at CR LF, LF or CR;
+// a break at the very end starts no further line. Each maximal invalid
+// subsequence becomes one U+FFFD.
+void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16string>& lines);
+
+// Decodes UTF-16 bytes (after the byte order mark) and appends their lines.
+// Lone surrogates and an odd last byte become U+FFFD.
+void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
+                      std::vector<std::u16string>& lines);
+
+// Appends the lines of text that is already UTF-16.
+void AppendLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines);
+
+// Decodes UTF-8 into out, which must hold at least size units; returns the
+// end of what was written.
+char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out);
+
+// Appends the UTF-8 form of UTF-16 text; lone surrogates become U+FFFD.
+void AppendUtf8(std::string& out, const char16_t* text, std::size_t size);
+
+// True for the names of character sets that are treated as UTF-8: UTF-8 itself
+// and the empty or plain ASCII names of the C locale.
+bool IsUtf8CharsetName(std::string_view name);
+
+// --- Supplied by the platform half -----------------------------------------
+
+// Reads the whole regular file into bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+
+// Decodes bytes of the ANSI code page (AnsiCodePage(), else the system's) and
+// appends their lines; invalid bytes become U+FFFD.
+void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16string>& lines);
+
+// Appends text encoded in the ANSI code page; characters it cannot hold become '?'.
+void AppendAnsi(std::string& out, const char16_t* text, std::size_t size);
+
+// A file written under a temporary name beside its target and renamed over the
+// target by Commit. Unless committed, the temporary file is removed when the
+// object goes away, and the target is never touched.
+class AtomicFile {
+public:
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+
+  bool Open(const std::u16string& target);
+  bool Write(const char* data, std::size_t size);
+  bool Commit();
+
+private:
+  void Abandon();
+
+  std::intptr_t handle_ = -1;
+  std::u16string target_;
+  std::u16string temp_;
+};
+
+}  // namespace vexa::textcodec

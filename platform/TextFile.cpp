@@ -1,0 +1,284 @@
+// Text files as lines: the portable half. Byte order marks, the UTF-8 and
+// UTF-16 codecs and the line splitter live here; the platform halves supply
+// file access and the ANSI code page.
+//
+// Loading is one pass over a buffer that holds the whole file: the splitter
+// looks for CR and LF eight bytes at a time and notes on the way whether the
+// line is pure ASCII, which then widens without decoding.
+#include "TextFile.h"
+
+#include <cstring>
+
+#include "TextCodec.h"
+
+namespace vexa {
+
+namespace textcodec {
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Nonzero when some byte of w equals b.
+inline std::uint64_t HasByte(std::uint64_t w, unsigned char b) {
+  const std::uint64_t v = w ^ (kOnes * b);
+  return (v - kOnes) & ~v & kHighs;
+}
+
+inline bool IsSurrogateHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsSurrogateLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out) {
+  while (p < end) {
+    unsigned c = *p;
+    if (c < 0x80) {
+      *out++ = static_cast<char16_t>(c);
+      ++p;
+      continue;
+    }
+    // The first continuation byte has a narrower range after some leads
+    // (no overlong forms, no surrogates, nothing above U+10FFFF).
+    int need;
+    std::uint32_t cp;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      cp = c & 0x0F;
+      if (c == 0xE0) lo = 0xA0;
+      else if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      cp = c & 0x07;
+      if (c == 0xF0) lo = 0x90;
+      else if (c == 0xF4) hi = 0x8F;
+    } else {
+      *out++ = 0xFFFD;
+      ++p;
+      continue;
+    }
+    ++p;
+    bool ok = true;
+    for (int i = 0; i < need; ++i) {
+      if (p >= end || *p < lo || *p > hi) {
+        ok = false;  // the bytes so far form one maximal invalid subpart
+        break;
+      }
+      cp = (cp << 6) | (*p & 0x3F);
+      lo = 0x80;
+      hi = 0xBF;
+      ++p;
+    }
+    if (!ok) {
+      *out++ = 0xFFFD;
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *out++ = static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  const auto* const end = p + size;
+  std::u16string scratch;
+  while (p < end) {
+    const unsigned char* const begin = p;
+    std::uint64_t seen = 0;  // OR of the line's bytes: high bits mean non-ASCII
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (HasByte(w, '\n') | HasByte(w, '\r')) break;
+      seen |= w;
+      p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r') seen |= *p++;
+    if ((seen & kHighs) == 0) {
+      lines.emplace_back(begin, p);
+    } else {
+      if (scratch.size() < static_cast<std::size_t>(p - begin)) scratch.resize(p - begin);
+      char16_t* const last = DecodeUtf8(begin, p, scratch.data());
+      lines.emplace_back(scratch.data(), last - scratch.data());
+    }
+    if (p < end) {
+      if (*p++ == '\r' && p < end && *p == '\n') ++p;
+    }
+  }
+}
+
+void AppendLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines) {
+  const char16_t* p = text;
+  const char16_t* const end = text + size;
+  while (p < end) {
+    const char16_t* const begin = p;
+    while (p < end && *p != u'\n' && *p != u'\r') ++p;
+    lines.emplace_back(begin, p - begin);
+    if (p < end) {
+      if (*p++ == u'\r' && p < end && *p == u'\n') ++p;
+    }
+  }
+}
+
+void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
+                      std::vector<std::u16string>& lines) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  const std::size_t units = size / 2;
+  std::u16string text(units + (size & 1), u'\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    const unsigned a = p[2 * i], b = p[2 * i + 1];
+    text[i] = static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  }
+  // Only paired surrogates stay; everything else of that range is invalid.
+  for (std::size_t i = 0; i < units; ++i) {
+    if (IsSurrogateHigh(text[i]) && i + 1 < units && IsSurrogateLow(text[i + 1])) {
+      ++i;
+    } else if (IsSurrogateHigh(text[i]) || IsSurrogateLow(text[i])) {
+      text[i] = 0xFFFD;
+    }
+  }
+  if (size & 1) text[units] = 0xFFFD;
+  AppendLines(text.data(), text.size(), lines);
+}
+
+void AppendUtf8(std::string& out, const char16_t* text, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size) {
+    std::uint32_t c = text[i++];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (IsSurrogateHigh(static_cast<char16_t>(c)) && i < size && IsSurrogateLow(text[i])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+bool IsUtf8CharsetName(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c == '-' || c == '_' || c == '.') continue;
+    key.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return key.empty() || key == "UTF8" || key == "ASCII" || key == "USASCII" ||
+         key == "ANSIX341968" || key == "646";
+}
+
+}  // namespace textcodec
+
+namespace {
+
+std::string& AnsiName() {
+  static std::string name;
+  return name;
+}
+
+// Lines are gathered into chunks of about this many bytes before each write.
+constexpr std::size_t kChunk = 1 << 20;
+
+}  // namespace
+
+void SetAnsiCodePage(const std::string& name) { AnsiName() = name; }
+
+const std::string& AnsiCodePage() { return AnsiName(); }
+
+bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
+                   bool& utf8Bom) {
+  lines.clear();
+  utf8Bom = false;
+  std::string bytes;
+  if (!textcodec::ReadWholeFile(path, bytes)) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    utf8Bom = true;
+    textcodec::AppendUtf8Lines(bytes.data() + 3, n - 3, lines);
+  } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    textcodec::AppendUtf16Lines(bytes.data() + 2, n - 2, false, lines);
+  } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    textcodec::AppendUtf16Lines(bytes.data() + 2, n - 2, true, lines);
+  } else {
+    textcodec::AppendAnsiLines(bytes.data(), n, lines);
+  }
+  return true;
+}
+
+bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                   TextEncoding encoding) {
+  textcodec::AtomicFile file;
+  if (!file.Open(path)) return false;
+  std::string out;
+  out.reserve(kChunk + kChunk / 4);
+  if (encoding == TextEncoding::Utf8Bom) {
+    out = "\xEF\xBB\xBF";
+    for (const std::u16string& line : lines) {
+      textcodec::AppendUtf8(out, line.data(), line.size());
+      out += "\r\n";
+      if (out.size() >= kChunk) {
+        if (!file.Write(out.data(), out.size())) return false;
+        out.clear();
+      }
+    }
+  } else {
+    // Whole lines with their breaks go to the code page converter together,
+    // so that the converter runs once per chunk, not once per line.
+    std::u16string text;
+    text.reserve(kChunk / 2 + 1024);
+    auto flush = [&]() {
+      textcodec::AppendAnsi(out, text.data(), text.size());
+      text.clear();
+      const bool ok = file.Write(out.data(), out.size());
+      out.clear();
+      return ok;
+    };
+    for (const std::u16string& line : lines) {
+      text += line;
+      text += u"\r\n";
+      if (text.size() >= kChunk / 2 && !flush()) return false;
+    }
+    if (!flush()) return false;
+  }
+  if (!out.empty() && !file.Write(out.data(), out.size())) return false;
+  return file.Commit();
+}
+
+std::u16string Utf8ToUtf16(const std::string& s) {
+  std::u16string out(s.size(), u'\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  char16_t* const last = textcodec::DecodeUtf8(p, p + s.size(), out.data());
+  out.resize(last - out.data());
+  return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  textcodec::AppendUtf8(out, s.data(), s.size());
+  return out;
+}
+
+}  // namespace vexa

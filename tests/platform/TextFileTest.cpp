@@ -1,0 +1,366 @@
+// Loading and saving text files as lines, on real files.
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace vexa {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+class TextFileTest : public test::TempFolderTest {
+protected:
+  void TearDown() override {
+    SetAnsiCodePage("");
+    TempFolderTest::TearDown();
+  }
+
+  // Writes the bytes to a file and loads it.
+  Lines Load(const std::string& bytes, bool* utf8Bom = nullptr) {
+    WriteBytes(Path("in.txt"), bytes);
+    Lines lines{u"stale"};
+    bool bom = true;
+    EXPECT_TRUE(LoadTextLines(U16("in.txt"), lines, bom));
+    if (utf8Bom) *utf8Bom = bom;
+    return lines;
+  }
+};
+
+// The same text in each encoding the loader recognises; ASCII input only.
+enum class Form { Ansi, Utf8Bom, Utf16Le, Utf16Be };
+
+std::string InForm(Form form, const std::string& ascii) {
+  std::string out;
+  switch (form) {
+    case Form::Ansi: return ascii;
+    case Form::Utf8Bom: return "\xEF\xBB\xBF" + ascii;
+    case Form::Utf16Le:
+      out = "\xFF\xFE";
+      for (char c : ascii) out += std::string{c, '\0'};
+      return out;
+    case Form::Utf16Be:
+      out = "\xFE\xFF";
+      for (char c : ascii) out += std::string{'\0', c};
+      return out;
+  }
+  return out;
+}
+
+TEST_F(TextFileTest, LineBreaksInEveryEncoding) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"a", {u"a"}},
+      {"a\r\n", {u"a"}},
+      {"a\n", {u"a"}},
+      {"a\r", {u"a"}},
+      {"\r\n", {u""}},
+      {"\n\r", {u"", u""}},
+      {"a\r\nb", {u"a", u"b"}},
+      {"a\r\n\r\nb\r\n", {u"a", u"", u"b"}},
+      {"a\rb\rc", {u"a", u"b", u"c"}},
+      {"a\r\rb", {u"a", u"", u"b"}},
+      {"a\r\r\nb", {u"a", u"", u"b"}},
+      {"a\n\nb\n\n", {u"a", u"", u"b", u""}},
+      {"a\r\nb\nc\rd\r\n", {u"a", u"b", u"c", u"d"}},
+      // Breaks at every offset within and across eight-byte words.
+      {"0123456\r\n89abcdef0123456789\n0123456789abcdef\r0123456789abcdefX",
+       {u"0123456", u"89abcdef0123456789", u"0123456789abcdef", u"0123456789abcdefX"}},
+      {"01234567\r\n", {u"01234567"}},
+      {"0123456\r\n", {u"0123456"}},
+      {"012345670123456\r", {u"012345670123456"}},
+  };
+  for (Form form : {Form::Ansi, Form::Utf8Bom, Form::Utf16Le, Form::Utf16Be}) {
+    for (const Case& c : cases) {
+      bool bom = false;
+      EXPECT_EQ(Load(InForm(form, c.bytes), &bom), c.lines)
+          << "form " << static_cast<int>(form) << ", bytes \"" << c.bytes << "\"";
+      EXPECT_EQ(bom, form == Form::Utf8Bom);
+    }
+  }
+}
+
+TEST_F(TextFileTest, DecodesUtf8AfterItsMark) {
+  bool bom = false;
+  // 三角形, é, U+1F600 (a surrogate pair), and a U+FEFF that is text, not a mark.
+  EXPECT_EQ(Load("\xEF\xBB\xBF\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2\r\n"
+                 "caf\xC3\xA9 \xF0\x9F\x98\x80\r\n\xEF\xBB\xBFx",
+                 &bom),
+            (Lines{u"三角形", u"café \U0001F600", u"\uFEFFx"}));
+  EXPECT_TRUE(bom);
+}
+
+TEST_F(TextFileTest, DecodesUtf16InBothByteOrders) {
+  bool bom = true;
+  EXPECT_EQ(Load(std::string("\xFF\xFE\x09\x4E\xD2\x89\r\0\n\0\x3D\xD8\x00\xDE", 14), &bom),
+            (Lines{u"三角", u"\U0001F600"}));
+  EXPECT_FALSE(bom);
+  EXPECT_EQ(Load(std::string("\xFE\xFF\x4E\x09\x89\xD2\0\r\0\n\xD8\x3D\xDE\x00", 14), &bom),
+            (Lines{u"三角", u"\U0001F600"}));
+  EXPECT_FALSE(bom);
+}
+
+TEST_F(TextFileTest, Utf16LoneSurrogatesAndOddByteBecomeReplacement) {
+  // Lone low, lone high before a break, lone high at the end, then an odd byte.
+  EXPECT_EQ(Load(std::string("\xFF\xFE" "a\0\x00\xDC" "b\0\x00\xD8\r\0\n\0c\0\x00\xD8" "d", 19)),
+            (Lines{u"a\uFFFDb\uFFFD", u"c\uFFFD\uFFFD"}));
+}
+
+TEST_F(TextFileTest, PlainAsciiWithoutMark) {
+  bool bom = true;
+  EXPECT_EQ(Load("JWC_TEMP\r\nhq\r\n", &bom), (Lines{u"JWC_TEMP", u"hq"}));
+  EXPECT_FALSE(bom);
+}
+
+TEST_F(TextFileTest, Utf8BadBytesBecomeReplacementAndKeepTheLines) {
+  struct Case {
+    std::string bad;
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"\x80", u"\uFFFD"},                  // lone continuation byte
+      {"\xBF\x80", u"\uFFFD\uFFFD"},        // two of them
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong lead
+      {"\xC1\xBF", u"\uFFFD\uFFFD"},        // overlong lead
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},  // overlong three-byte form
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xF5\xFE\xFF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xE4\xB8", u"\uFFFD"},              // truncated: one per maximal subpart
+      {"\xF0\x9F\x98", u"\uFFFD"},
+      {"\xE4\xB8z", u"\uFFFDz"},
+      {"\xC3", u"\uFFFD"},                  // cut by the line break
+      {"\xE4\xB8\x89\xE4", u"三\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    const Lines lines = Load("\xEF\xBB\xBF" "before\r\nA" + c.bad + "\r\nafter");
+    EXPECT_EQ(lines, (Lines{u"before", u"A" + c.text, u"after"})) << "bytes " << ::testing::PrintToString(c.bad);
+  }
+  // At the very end of the file.
+  EXPECT_EQ(Load("\xEF\xBB\xBFx\r\n\xE4\xB8"), (Lines{u"x", u"\uFFFD"}));
+}
+
+// The splitter and decoder against a plain reference on random bytes that are
+// rich in breaks, multi-byte sequences and bad bytes.
+TEST_F(TextFileTest, RandomUtf8MatchesReference) {
+  std::mt19937 rng(12345);
+  const std::vector<std::string> pieces = {"a", "bcdefgh", "\r", "\n", "\r\n", "\xC3\xA9",
+                                           "\xE4\xB8\x89", "\xF0\x9F\x98\x80", "\x80", "\xE4",
+                                           "\xFF", "0123456789abcdef"};
+  for (int round = 0; round < 300; ++round) {
+    std::string body;
+    const int count = static_cast<int>(rng() % 60);
+    for (int i = 0; i < count; ++i) body += pieces[rng() % pieces.size()];
+    // Reference: split bytes first, then convert each line on its own.
+    Lines expected;
+    std::string line;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (body[i] == '\r' || body[i] == '\n') {
+        expected.push_back(Utf8ToUtf16(line));
+        line.clear();
+        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+      } else {
+        line += body[i];
+      }
+    }
+    if (!line.empty()) expected.push_back(Utf8ToUtf16(line));
+    ASSERT_EQ(Load("\xEF\xBB\xBF" + body), expected) << ::testing::PrintToString(body);
+  }
+}
+
+// Text from a Japanese host: 三角形, half-width katakana ｱｲｳ, and 表 and ソ,
+// whose second byte is the backslash.
+const std::string kCp932 =
+    "\x8E\x4F\x8A\x70\x8C\x60\r\n"
+    "\xB1\xB2\xB3\r\n"
+    "\x95\x5C\x83\x5C\\a\r\n";
+const Lines kCp932Lines = {u"三角形", u"ｱｲｳ", u"表ソ\\a"};
+
+TEST_F(TextFileTest, AnsiCodePageCp932) {
+  SetAnsiCodePage("cp932");
+  EXPECT_EQ(AnsiCodePage(), "cp932");
+  bool bom = true;
+  EXPECT_EQ(Load(kCp932, &bom), kCp932Lines);
+  EXPECT_FALSE(bom);
+  // A file with a mark ignores the code page.
+  EXPECT_EQ(Load("\xEF\xBB\xBF\xE4\xB8\x89"), Lines{u"三"});
+}
+
+TEST_F(TextFileTest, AnsiCodePageCp932BadBytes) {
+  SetAnsiCodePage("cp932");
+  // A lead byte before a break, a lead byte with an invalid second byte, and a
+  // lead byte cut off at the end of the file.
+  EXPECT_EQ(Load("\x8E\x4F\r\nx\x81\r\n\x81 y\r\n\x8A\x70\r\n\x8C"),
+            (Lines{u"三", u"x\uFFFD", u"\uFFFD y", u"角", u"\uFFFD"}));
+}
+
+TEST_F(TextFileTest, AnsiCodePageUtf8) {
+  SetAnsiCodePage("utf-8");
+  bool bom = true;
+  EXPECT_EQ(Load("\xE4\xB8\x89\r\n\xFFz", &bom), (Lines{u"三", u"\uFFFDz"}));
+  EXPECT_FALSE(bom);
+}
+
+TEST_F(TextFileTest, LoadFailures) {
+  Lines lines{u"stale"};
+  bool bom = true;
+  EXPECT_FALSE(LoadTextLines(U16("missing.txt"), lines, bom));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(bom);
+  fs::create_directory(Path("folder"));
+  EXPECT_FALSE(LoadTextLines(U16("folder"), lines, bom));
+  EXPECT_FALSE(LoadTextLines(u"", lines, bom));
+}
+
+TEST_F(TextFileTest, LoadsNonAsciiFileName) {
+  WriteBytes(Path("データ.txt"), "x\r\n");
+  Lines lines;
+  bool bom = true;
+  ASSERT_TRUE(LoadTextLines(U16("データ.txt"), lines, bom));
+  EXPECT_EQ(lines, Lines{u"x"});
+}
+
+TEST_F(TextFileTest, SavesBytesExactly) {
+  struct Case {
+    Lines lines;
+    TextEncoding encoding;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {{}, TextEncoding::Ansi, ""},
+      {{}, TextEncoding::Utf8Bom, "\xEF\xBB\xBF"},
+      {{u""}, TextEncoding::Ansi, "\r\n"},
+      {{u"hq"}, TextEncoding::Ansi, "hq\r\n"},
+      {{u"50", u"50", u"0"}, TextEncoding::Utf8Bom, "\xEF\xBB\xBF" "50\r\n50\r\n0\r\n"},
+      {{u"a", u"", u"b"}, TextEncoding::Ansi, "a\r\n\r\nb\r\n"},
+      {{u"三角形", u"\U0001F600é"},
+       TextEncoding::Utf8Bom,
+       "\xEF\xBB\xBF\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2\r\n\xF0\x9F\x98\x80\xC3\xA9\r\n"},
+      // Lone surrogates are written as U+FFFD.
+      {{std::u16string{u'a', char16_t(0xD800)}, std::u16string{char16_t(0xDC00), u'b'}},
+       TextEncoding::Utf8Bom,
+       "\xEF\xBB\xBF" "a\xEF\xBF\xBD\r\n\xEF\xBF\xBD" "b\r\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SaveTextLines(U16("out.txt"), c.lines, c.encoding));
+    EXPECT_EQ(ReadBytes(Path("out.txt")), c.bytes) << ::testing::PrintToString(c.lines);
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.txt"});
+  }
+}
+
+TEST_F(TextFileTest, SavesCp932WithQuestionMarks) {
+  SetAnsiCodePage("cp932");
+  ASSERT_TRUE(SaveTextLines(U16("out.txt"), kCp932Lines, TextEncoding::Ansi));
+  EXPECT_EQ(ReadBytes(Path("out.txt")), kCp932);
+  // é and € are not in the code page; each becomes one '?'.
+  ASSERT_TRUE(SaveTextLines(U16("out.txt"), {u"aé€b"}, TextEncoding::Ansi));
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a??b\r\n");
+  // Back in.
+  ASSERT_TRUE(SaveTextLines(U16("out.txt"), kCp932Lines, TextEncoding::Ansi));
+  Lines lines;
+  bool bom = true;
+  ASSERT_TRUE(LoadTextLines(U16("out.txt"), lines, bom));
+  EXPECT_EQ(lines, kCp932Lines);
+}
+
+TEST_F(TextFileTest, SaveReplacesAndRoundTripsLargeFile) {
+  WriteBytes(Path("out.txt"), "old contents that are longer than the new ones\r\n");
+  Lines lines;
+  for (int i = 0; i < 200000; ++i) {
+    lines.push_back(i % 7 == 0 ? u"" : u"ln " + std::u16string(i % 50, u'三') + u"x");
+  }
+  for (TextEncoding enc : {TextEncoding::Utf8Bom, TextEncoding::Ansi}) {
+    SetAnsiCodePage(enc == TextEncoding::Ansi ? "cp932" : "");
+    ASSERT_TRUE(SaveTextLines(U16("out.txt"), lines, enc));
+    Lines back;
+    bool bom = false;
+    ASSERT_TRUE(LoadTextLines(U16("out.txt"), back, bom));
+    EXPECT_EQ(bom, enc == TextEncoding::Utf8Bom);
+    EXPECT_EQ(back, lines);
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.txt"});
+  }
+}
+
+TEST_F(TextFileTest, FailedSavesLeaveNoTrace) {
+  const std::string old = "old\r\n";
+  WriteBytes(Path("target.txt"), old);
+  fs::create_directory(Path("folder"));
+  WriteBytes(Path("folder") / "inner.txt", "keep");
+  for (TextEncoding enc : {TextEncoding::Ansi, TextEncoding::Utf8Bom}) {
+    // Into a folder that does not exist.
+    EXPECT_FALSE(SaveTextLines(U16("nowhere/out.txt"), {u"x"}, enc));
+    // Onto a name that is a folder.
+    EXPECT_FALSE(SaveTextLines(U16("folder"), {u"x"}, enc));
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
+    EXPECT_EQ(ReadBytes(Path("folder") / "inner.txt"), "keep");
+    // No name at all, or one that no file can have.
+    EXPECT_FALSE(SaveTextLines(u"", {u"x"}, enc));
+    EXPECT_FALSE(SaveTextLines(U16("target.txt") + std::u16string(1, u'\0') + u"x", {u"x"}, enc));
+    EXPECT_EQ(ReadBytes(Path("target.txt")), old);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"folder", "target.txt"}));
+  }
+}
+
+#ifndef _WIN32
+// The file size limit makes a write fail part of the way through.
+TEST_F(TextFileTest, SaveFailingHalfWayKeepsTarget) {
+  const std::string old = "old\r\n";
+  WriteBytes(Path("target.txt"), old);
+  Lines lines(100000, u"a line of some length, repeated");
+  for (TextEncoding enc : {TextEncoding::Ansi, TextEncoding::Utf8Bom}) {
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = SaveTextLines(U16("target.txt"), lines, enc);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadBytes(Path("target.txt")), old);
+    EXPECT_EQ(Entries(), std::set<std::string>{"target.txt"});
+  }
+}
+
+TEST_F(TextFileTest, SaveKeepsPermissionsOfReplacedFile) {
+  WriteBytes(Path("target.txt"), "old\r\n");
+  fs::permissions(Path("target.txt"), fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read);
+  ASSERT_TRUE(SaveTextLines(U16("target.txt"), {u"new"}, TextEncoding::Ansi));
+  EXPECT_EQ(fs::status(Path("target.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+#endif
+
+TEST(TextConversionTest, Utf8AndUtf16) {
+  EXPECT_EQ(Utf8ToUtf16(""), u"");
+  EXPECT_EQ(Utf8ToUtf16("a\xE4\xB8\x89\xF0\x9F\x98\x80"), u"a三\U0001F600");
+  EXPECT_EQ(Utf8ToUtf16("\xC0\x80\xE4\xB8"), u"\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(Utf8ToUtf16(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(Utf16ToUtf8(u"a三\U0001F600"), "a\xE4\xB8\x89\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{char16_t(0xDBFF)}), "\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{char16_t(0xDC00), char16_t(0xD800)}),
+            "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(u"\u07FF\u0800\uFFFF\U00010000\U0010FFFF"),
+            "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(Utf8ToUtf16("\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"),
+            u"\u07FF\u0800\uFFFF\U00010000\U0010FFFF");
+}
+
+}  // namespace
+}  // namespace vexa
