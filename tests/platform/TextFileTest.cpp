@@ -208,6 +208,13 @@ TEST_F(TextFileTest, AnsiCodePageCp932BadBytes) {
             (Lines{u"三", u"x\uFFFD", u"\uFFFD y", u"角", u"\uFFFD"}));
 }
 
+TEST_F(TextFileTest, UnknownCodePageFallsBackToTheSystems) {
+  SetAnsiCodePage("no-such-code-page");
+  EXPECT_EQ(Load("JWC\r\nhq"), (Lines{u"JWC", u"hq"}));
+  ASSERT_TRUE(SaveTextLines(U16("out.txt"), {u"hq"}, TextEncoding::Ansi));
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "hq\r\n");
+}
+
 TEST_F(TextFileTest, AnsiCodePageUtf8) {
   SetAnsiCodePage("utf-8");
   bool bom = true;
@@ -269,6 +276,11 @@ TEST_F(TextFileTest, SavesCp932WithQuestionMarks) {
   // é and € are not in the code page; each becomes one '?'.
   ASSERT_TRUE(SaveTextLines(U16("out.txt"), {u"aé€b"}, TextEncoding::Ansi));
   EXPECT_EQ(ReadBytes(Path("out.txt")), "a??b\r\n");
+  // So does a character outside the basic plane, and a lone surrogate.
+  ASSERT_TRUE(SaveTextLines(U16("out.txt"),
+                            {u"a\U0001F600b", std::u16string{u'c', char16_t(0xD800), u'd'}},
+                            TextEncoding::Ansi));
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a?b\r\nc?d\r\n");
   // Back in.
   ASSERT_TRUE(SaveTextLines(U16("out.txt"), kCp932Lines, TextEncoding::Ansi));
   Lines lines;

@@ -1,0 +1,49 @@
+// File system services on Windows, by wide name.
+#include "FileSystem.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "Win32Path.h"
+
+namespace vexa {
+
+bool FileExists(const std::u16string& path) {
+  std::wstring native;
+  if (!win32::NativePath(path, native)) return false;
+  const DWORD attrs = GetFileAttributesW(native.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  // A symbolic link or junction: what counts is what it leads to, which
+  // opening the name reaches.
+  HANDLE h = CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool RemoveFile(const std::u16string& path) {
+  std::wstring native;
+  if (!win32::NativePath(path, native)) return false;
+  return DeleteFileW(native.c_str()) != 0;
+}
+
+std::u16string ProgramPath() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    // A full buffer means the name may have been cut short.
+    if (n < buf.size()) return std::u16string(buf.begin(), buf.begin() + n);
+    if (buf.size() >= 32768 * 2) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace vexa

@@ -1,0 +1,321 @@
+// Text files on Windows: whole-file reads, the ANSI code page through
+// MultiByteToWideChar / WideCharToMultiByte, and the atomic save through a
+// temporary file that MoveFileExW puts in place of the target.
+//
+// The ANSI code page is the system's (CP_ACP) unless SetAnsiCodePage names
+// another: "cpNNN", "windows-NNN" or plain "NNN" select code page NNN, the
+// UTF-8 names select UTF-8, and a code page the system does not have falls
+// back to the system's. When the code page is UTF-8 the built-in codec is used.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include "TextCodec.h"
+#include "TextFile.h"
+#include "Win32Path.h"
+
+namespace vexa::textcodec {
+
+namespace {
+
+UINT AnsiCodePageId() {
+  const std::string& name = AnsiCodePage();
+  if (name.empty()) return GetACP();
+  if (IsUtf8CharsetName(name)) return CP_UTF8;
+  std::string lower;
+  for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  std::string digits = lower;
+  if (lower.rfind("cp", 0) == 0) digits = lower.substr(2);
+  else if (lower.rfind("windows-", 0) == 0) digits = lower.substr(8);
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return GetACP();
+  }
+  const UINT cp = static_cast<UINT>(std::stoul(digits));
+  return IsValidCodePage(cp) ? cp : GetACP();
+}
+
+// Decodes one line's bytes character by character; a byte that starts no
+// valid character becomes U+FFFD and decoding goes on with the next byte.
+void DecodeCarefully(UINT cp, const char* p, int n, std::u16string& out) {
+  CPINFO info;
+  const int maxLen = GetCPInfo(cp, &info) ? static_cast<int>(info.MaxCharSize) : 2;
+  int i = 0;
+  while (i < n) {
+    int first = 1, last = std::min(maxLen, n - i);
+    if (maxLen == 2) {
+      // Double-byte code pages: the lead byte says how long the character is.
+      first = last = IsDBCSLeadByteEx(cp, static_cast<BYTE>(p[i])) ? 2 : 1;
+    }
+    bool done = false;
+    for (int len = first; len <= last && i + len <= n; ++len) {
+      wchar_t w[8];
+      const int r = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, p + i, len, w, 8);
+      if (r > 0) {
+        out.append(w, w + r);
+        i += len;
+        done = true;
+        break;
+      }
+    }
+    if (!done) {
+      out.push_back(0xFFFD);
+      ++i;
+    }
+  }
+}
+
+// Converts bytes with MB_ERR_INVALID_CHARS; false when they hold an invalid
+// sequence. Code pages that refuse the flag convert without it.
+bool DecodeStrict(UINT cp, const char* p, int n, std::u16string& text) {
+  if (n == 0) {
+    text.clear();
+    return true;
+  }
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  text.resize(static_cast<std::size_t>(n) + 16);
+  for (;;) {
+    const int r = MultiByteToWideChar(cp, flags, p, n, reinterpret_cast<wchar_t*>(text.data()),
+                                      static_cast<int>(text.size()));
+    if (r > 0) {
+      text.resize(r);
+      return true;
+    }
+    const DWORD err = GetLastError();
+    if (err == ERROR_INVALID_FLAGS && flags != 0) {
+      flags = 0;
+    } else if (err == ERROR_INSUFFICIENT_BUFFER) {
+      const int need = MultiByteToWideChar(cp, flags, p, n, nullptr, 0);
+      if (need <= 0) return false;
+      text.resize(need);
+    } else {
+      return false;
+    }
+  }
+}
+
+// The end of the next piece: at most about limit bytes, ending just after a
+// line break (a CR LF is never split), or at the end.
+std::size_t PieceEnd(const char* p, std::size_t from, std::size_t size, std::size_t limit) {
+  if (size - from <= limit) return size;
+  std::size_t end = from + limit;
+  while (end > from && p[end - 1] != '\n') --end;
+  if (end > from) return end;
+  // No LF in the window: the first break after it.
+  end = from + limit;
+  while (end < size && p[end] != '\n' && p[end] != '\r') ++end;
+  if (end < size && p[end] == '\r' && end + 1 < size && p[end + 1] == '\n') ++end;
+  return end < size ? end + 1 : size;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  std::wstring native;
+  if (!win32::NativePath(path, native)) return false;
+  HANDLE h = CreateFileW(native.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // Only files on disk: not consoles, pipes or devices such as NUL.
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0) {
+    CloseHandle(h);
+    return false;
+  }
+  // The size is a hint: the file may change while it is read.
+  std::size_t capacity = static_cast<std::size_t>(size.QuadPart) + 1;
+  bytes.resize(capacity);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == capacity) {
+      capacity *= 2;
+      bytes.resize(capacity);
+    }
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - got, 1u << 30));
+    DWORD n = 0;
+    if (!ReadFile(h, bytes.data() + got, want, &n, nullptr)) {
+      CloseHandle(h);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  CloseHandle(h);
+  bytes.resize(got);
+  return true;
+}
+
+void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
+  const UINT cp = AnsiCodePageId();
+  if (cp == CP_UTF8) {
+    AppendUtf8Lines(data, size, lines);
+    return;
+  }
+  // Pieces of whole lines go through the system's converter at once. A piece
+  // with invalid bytes is done again line by line, and a bad line character
+  // by character, so that only the bad bytes are lost.
+  constexpr std::size_t kPiece = 16u << 20;
+  std::u16string text;
+  std::size_t from = 0;
+  while (from < size) {
+    const std::size_t end = PieceEnd(data, from, size, kPiece);
+    const char* p = data + from;
+    const std::size_t n = end - from;
+    if (n <= INT_MAX && DecodeStrict(cp, p, static_cast<int>(n), text)) {
+      AppendLines(text.data(), text.size(), lines);
+    } else {
+      std::size_t i = 0;
+      while (i < n) {
+        std::size_t e = i;
+        while (e < n && p[e] != '\n' && p[e] != '\r') ++e;
+        const int len = static_cast<int>(std::min<std::size_t>(e - i, INT_MAX));
+        if (!DecodeStrict(cp, p + i, len, text)) {
+          text.clear();
+          DecodeCarefully(cp, p + i, len, text);
+        }
+        lines.push_back(text);
+        i = e;
+        if (i < n && p[i++] == '\r' && i < n && p[i] == '\n') ++i;
+      }
+    }
+    from = end;
+  }
+}
+
+void AppendAnsi(std::string& out, const char16_t* text, std::size_t size) {
+  const UINT cp = AnsiCodePageId();
+  if (cp == CP_UTF8) {
+    AppendUtf8(out, text, size);
+    return;
+  }
+  if (size == 0) return;
+  // Code pages of one or two bytes per character hold nothing outside the
+  // basic plane: a surrogate pair, or a lone surrogate, becomes one '?'
+  // (the converter would give one per unit).
+  std::u16string copy;
+  CPINFO info;
+  if (GetCPInfo(cp, &info) && info.MaxCharSize <= 2 &&
+      std::any_of(text, text + size, [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; })) {
+    copy.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      const char16_t u = text[i];
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
+          text[i + 1] <= 0xDFFF) {
+        ++i;
+        copy.push_back(u'?');
+      } else if (u >= 0xD800 && u <= 0xDFFF) {
+        copy.push_back(u'?');
+      } else {
+        copy.push_back(u);
+      }
+    }
+    text = copy.data();
+    size = copy.size();
+  }
+  // Converted in pieces that fit the converter's int lengths; the caller
+  // passes whole lines, and a piece never ends inside a surrogate pair.
+  while (size > 0) {
+    std::size_t n = std::min<std::size_t>(size, 1u << 28);
+    if (n < size && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    const auto* w = reinterpret_cast<const wchar_t*>(text);
+    // No best fit: a character the code page lacks becomes '?', not a look-alike.
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    const char* fallback = "?";
+    int need = WideCharToMultiByte(cp, flags, w, static_cast<int>(n), nullptr, 0, fallback, nullptr);
+    if (need <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+      flags = 0;
+      need = WideCharToMultiByte(cp, flags, w, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+      fallback = nullptr;
+    }
+    if (need > 0) {
+      const std::size_t start = out.size();
+      out.resize(start + need);
+      const int r = WideCharToMultiByte(cp, flags, w, static_cast<int>(n), out.data() + start,
+                                        need, fallback, nullptr);
+      out.resize(start + std::max(r, 0));
+    }
+    text += n;
+    size -= n;
+  }
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+void AtomicFile::Abandon() {
+  if (handle_ != -1) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+  }
+  if (!temp_.empty()) {
+    std::wstring native;
+    if (win32::NativePath(temp_, native)) DeleteFileW(native.c_str());
+    temp_.clear();
+  }
+}
+
+bool AtomicFile::Open(const std::u16string& target) {
+  Abandon();
+  std::wstring nativeTarget;
+  if (!win32::NativePath(target, nativeTarget)) return false;
+  static std::atomic<unsigned> counter{0};
+  const DWORD pid = GetCurrentProcessId();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned salt = static_cast<unsigned>(GetTickCount()) * 2654435761u + counter++;
+    const std::wstring native = nativeTarget + L".tmp" + std::to_wstring(pid) + L"-" +
+                                std::to_wstring(salt % 1000000007u);
+    HANDLE h = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
+      return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    target_ = target;
+    temp_.assign(native.begin(), native.end());
+    return true;
+  }
+  return false;
+}
+
+bool AtomicFile::Write(const char* data, std::size_t size) {
+  if (handle_ == -1) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  while (size > 0) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, data, piece, &written, nullptr) || written == 0) {
+      Abandon();
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (handle_ == -1) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  bool ok = FlushFileBuffers(h) != 0;
+  handle_ = -1;
+  ok = CloseHandle(h) != 0 && ok;
+  std::wstring from, to;
+  ok = ok && win32::NativePath(temp_, from) && win32::NativePath(target_, to) &&
+       MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+}  // namespace vexa::textcodec
