@@ -409,7 +409,14 @@ class TJGdata {
   int32_t ConvLtp(int32_t ltp);
   static int32_t ColToRGB(int32_t col);
 
-  // Replay writers, one per kind (JwwReplay.cpp).
+  // Replay writers, one per kind (JwwReplay.cpp). S_EntOne dispatches one
+  // entry of EntNo; S_EntLinep writes a line that may open, continue or close
+  // a polyline block (k: position in EntNo of the entry that may continue it,
+  // -1 for none; p: the replay's current polyline number, read and updated).
+  void S_EntOne(const TJwwEntNo& e, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                int32_t a5, int32_t a6, int32_t a7, int32_t a8);
+  void S_EntLinep(int32_t i, int32_t k, int32_t& p, int32_t a1, int32_t a2, int32_t a3,
+                  int32_t a4, int32_t a5);
   void S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
   void S_EntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
   void S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
