@@ -405,6 +405,13 @@ class TJGdata {
   void AddEntNo(int32_t yn, int32_t no);
   void SetEntAttr(TJwwEntAttr& att);
   void ReadTempLine(const std::u16string& line);
+  // Reader internals (JwwReader.cpp): the token table of one line, kept from
+  // line to line so that its buffers are reused, and the record table in two
+  // halves (header and attribute records; entity records).
+  struct TReadState;
+  void ReadTempLine(const std::u16string& line, TReadState& rs);
+  bool ReadAttrRecord(TReadState& rs);
+  bool ReadEntityRecord(TReadState& rs);
   int32_t ConvCol(int32_t col);
   int32_t ConvLtp(int32_t ltp);
   static int32_t ColToRGB(int32_t col);

@@ -1,0 +1,610 @@
+// The reader of the exchange file: OpenTempFile loads JWC_TEMP.TXT as lines,
+// ReadTempLine splits each line into tokens and applies the first rule of the
+// record table that matches.
+//
+// Reading is one pass over the lines, in time linear in the file's size, and
+// never trusts the file: every index taken from it (layer numbers, indicated
+// point numbers, text kinds, colour table positions) is range-checked, counts
+// saturate instead of overflowing, and a line that fits no rule is ignored.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "JwwGaibu.h"
+#include "MyFunc.h"
+#include "TextFile.h"
+
+namespace {
+
+using Sv = std::u16string_view;
+
+constexpr int32_t kMaxTokens = 400;  // places in the token table
+
+// Entities are appended only while the order list can still grow by a chunk of
+// 1000 without overflowing its 32-bit count.
+constexpr int32_t kMaxEntities = INT32_MAX - 1000;
+
+constexpr double kSamePoint = 1e-12;  // solid corners closer than this coincide
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A hexadecimal digit of either case as 0-15, or 0 for anything else.
+int32_t HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return 0;
+}
+
+bool SamePoint(double ax, double ay, double bx, double by) {
+  return std::abs(ax - bx) <= kSamePoint && std::abs(ay - by) <= kSamePoint;
+}
+
+void SaturatingIncrement(int32_t& n) {
+  if (n < INT32_MAX) ++n;
+}
+
+// Index of a text record code in the variant list (the TJwwEntText::no), or -1.
+int32_t TextVariant(Sv code) {
+  static constexpr std::array<Sv, 10> kCodes = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                u"cp", u"ct", u"ck", u"cz", u"c2"};
+  for (size_t i = 0; i < kCodes.size(); ++i)
+    if (code == kCodes[i]) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+// The token table of one line. Tokens lie back to back in buf; token k is
+// buf[start[k], start[k + 1]). Tokens that do not exist read as empty text.
+struct TJGdata::TReadState {
+  std::u16string buf;
+  std::array<size_t, kMaxTokens + 1> start{};
+  int32_t count = 0;      // the token count of the line
+  std::u16string scratch;  // reused for the number conversions
+
+  Sv Tok(int32_t k) const {
+    if (k < 0 || k >= count) return Sv();
+    return Sv(buf).substr(start[k], start[k + 1] - start[k]);
+  }
+  std::u16string Str(int32_t k) const { return std::u16string(Tok(k)); }
+  double Num(int32_t k) {
+    scratch.assign(Tok(k));
+    return MyStrToFloat(scratch);
+  }
+  int32_t Int(int32_t k) {
+    scratch.assign(Tok(k));
+    return MyStrToInt(scratch);
+  }
+  int32_t IntOf(Sv s) {
+    scratch.assign(s);
+    return MyStrToInt(scratch);
+  }
+
+  // Splits a line into tokens, one UTF-16 code unit at a time:
+  // - in split mode (the start of every line) a double quote switches to
+  //   rest-of-line mode and is dropped; an equals sign is kept and switches too;
+  //   spaces and tabs end a non-empty token and are otherwise skipped, so runs
+  //   of blanks count once and leading blanks not at all;
+  // - other code units below U+0020, and tabs in rest-of-line mode, are dropped;
+  // - a surrogate pair is kept whole; every other unit (lone surrogates and
+  //   half-width katakana included) is appended to the current token.
+  // A line that ends in a blank has an empty last token, which is counted.
+  // The table has 400 places: at the 401st token the rest of the line is
+  // dropped, so the count never exceeds 400 and nothing is written outside it.
+  void Split(const std::u16string& line) {
+    buf.clear();
+    int32_t cur = 0;
+    start[0] = 0;
+    bool rest = false;
+    const size_t n = line.size();
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t c = line[i];
+      if (!rest) {
+        if (c == u'"') {
+          rest = true;
+          continue;
+        }
+        if (c == u'=') {
+          buf.push_back(c);
+          rest = true;
+          continue;
+        }
+        if (c == u' ' || c == u'\t') {
+          if (buf.size() > start[cur]) {
+            if (cur + 1 == kMaxTokens) break;
+            ++cur;
+            start[cur] = buf.size();
+          }
+          continue;
+        }
+      }
+      if (c < 0x20) continue;
+      if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(line[i + 1])) {
+        buf.push_back(c);
+        buf.push_back(line[++i]);
+        continue;
+      }
+      buf.push_back(c);
+    }
+    count = cur + 1;
+    start[count] = buf.size();
+  }
+};
+
+bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  MojiCode = false;
+  if (fn.empty() || !MyFileExists(fn)) return false;
+  std::vector<std::u16string> lines;
+  bool utf8Bom = false;
+  if (!vexa::LoadTextLines(fn, lines, utf8Bom)) return false;
+  MojiCode = utf8Bom;
+  TReadState rs;
+  for (const std::u16string& line : lines) ReadTempLine(line, rs);
+  return true;
+}
+
+void TJGdata::ReadTempLine(const std::u16string& line) {
+  TReadState rs;
+  ReadTempLine(line, rs);
+}
+
+void TJGdata::ReadTempLine(const std::u16string& line, TReadState& rs) {
+  rs.Split(line);
+  if (rs.count == 1 && rs.Tok(0).empty()) return;  // empty, or blanks only
+  if (ReadAttrRecord(rs)) return;
+  ReadEntityRecord(rs);
+}
+
+// Rules 1-32: header and attribute records. True when a rule took the line.
+bool TJGdata::ReadAttrRecord(TReadState& rs) {
+  const Sv t0 = rs.Tok(0);
+  const int32_t n = rs.count;
+  auto begins = [&](Sv code) { return t0.substr(0, code.size()) == code; };
+  auto fromIndex = [&](size_t i) { return i < t0.size() ? t0.substr(i) : Sv(); };
+  auto charAt = [&](size_t i) -> char16_t { return i < t0.size() ? t0[i] : u'\0'; };
+  auto layerIndex = [&]() -> int32_t {  // index of the current layer, -1 if none
+    if (w_LGrp < 0 || w_LGrp > 15 || w_Lay < 0 || w_Lay > 15) return -1;
+    return w_LGrp * 16 + w_Lay;
+  };
+  // "lgn", "lyn": the text after the code, then each further token after one space.
+  auto joinedName = [&]() {
+    std::u16string name(fromIndex(3));
+    for (int32_t k = 1; k < n; ++k) {
+      name.push_back(u' ');
+      name.append(rs.Tok(k));
+    }
+    return name;
+  };
+
+  // 1: the drawing's file name, everything after "file=".
+  if (t0.find(u"file=") != Sv::npos) {
+    ZumenFile.assign(fromIndex(5));
+    return true;
+  }
+  // 2-11: header records.
+  if (t0 == u"hk" && n >= 2) {
+    Jikukaku = rs.Num(1);
+    return true;
+  }
+  if (t0 == u"hs" && n >= 17) {
+    for (int32_t k = 1; k <= 16; ++k) LGrpScale[k - 1] = rs.Num(k);
+    return true;
+  }
+  if (t0 == u"hzs" && n >= 3) {
+    ZumenXsize = rs.Num(1);
+    ZumenYsize = rs.Num(2);
+    return true;
+  }
+  if (t0 == u"hcw" && n >= 11) {
+    for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].mw = rs.Num(k);
+    return true;
+  }
+  if (t0 == u"hch" && n >= 11) {
+    for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].mh = rs.Num(k);
+    return true;
+  }
+  if (t0 == u"hcd" && n >= 11) {
+    for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].md = rs.Num(k);
+    return true;
+  }
+  if (t0 == u"hcc" && n >= 11) {
+    for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].mc = rs.Int(k);
+    return true;
+  }
+  if (t0 == u"bz") {
+    Zusun = true;
+    return true;
+  }
+  if (t0 == u"hn" && n >= 5) {
+    AreaX1 = rs.Num(1);
+    AreaY1 = rs.Num(2);
+    AreaX2 = rs.Num(3);
+    AreaY2 = rs.Num(4);
+    return true;
+  }
+  if (t0 == u"hrgb" && n >= 9) {
+    // Values beyond the table's 356 places are ignored.
+    const int32_t last = std::min<int32_t>(n - 1, static_cast<int32_t>(RGB.size()));
+    for (int32_t k = 1; k <= last; ++k) RGB[k - 1] = rs.Int(k);
+    return true;
+  }
+  // 12-13: names of the current layer group and layer.
+  if (begins(u"lgn")) {
+    if (w_LGrp >= 0 && w_LGrp <= 15) LGrpName[w_LGrp] = joinedName();
+    return true;
+  }
+  if (begins(u"lyn")) {
+    if (const int32_t i = layerIndex(); i >= 0) LayName[i] = joinedName();
+    return true;
+  }
+  // 14-21: modal attributes. The first record of each kind is also the host's
+  // current setting (the Cur fields). Each of them closes a curve group.
+  if (begins(u"lg")) {
+    const int32_t b = HexDigit(charAt(2));
+    if (w_FlgLGrp) {
+      CurLGrp = b;
+      w_FlgLGrp = false;
+    }
+    w_LGrp = b;
+    if (n >= 2) LGrpStat[w_LGrp] = rs.Int(1);
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"ly")) {
+    const int32_t b = HexDigit(charAt(2));
+    if (w_FlgLay) {
+      CurLay = b;
+      w_FlgLay = false;
+    }
+    w_Lay = b;
+    if (n >= 2) {
+      if (const int32_t i = layerIndex(); i >= 0) LayStat[i] = rs.Int(1);
+    }
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"lc")) {
+    const int32_t b = rs.IntOf(fromIndex(2));
+    if (w_FlgCol) {
+      CurCol = b;
+      w_FlgCol = false;
+    }
+    w_Col = b;
+    if (b == 10 && n >= 2) w_SlCol = rs.Int(1);
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"lt")) {
+    const int32_t b = rs.IntOf(fromIndex(2));
+    if (w_FlgLtp) {
+      CurLtp = b;
+      w_FlgLtp = false;
+    }
+    w_Ltp = b;
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"lw")) {
+    const int32_t b = rs.IntOf(fromIndex(2));
+    if (w_FlgWid) {
+      CurWid = b;
+      w_FlgWid = false;
+    }
+    w_Wid = b;
+    WidF = true;
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"cn$")) {
+    std::u16string font(fromIndex(3));
+    if (CurFont.empty()) CurFont = font;
+    w_Font = std::move(font);
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"cn")) {
+    const int32_t b = rs.IntOf(fromIndex(2));
+    const bool freeSize = b == 0 && n >= 5;
+    if (w_FlgMjs) {
+      CurMjs = b;
+      if (freeSize) {
+        CurMjsW = rs.Num(1);
+        CurMjsH = rs.Num(2);
+        CurMjsD = rs.Num(3);
+        CurMjsC = rs.Int(4);
+      }
+      w_FlgMjs = false;
+    }
+    w_Mjs = b;
+    if (freeSize) {
+      w_MjsW = rs.Num(1);
+      w_MjsH = rs.Num(2);
+      w_MjsD = rs.Num(3);
+      w_MjsC = rs.Int(4);
+    }
+    w_CrvFl = false;
+    return true;
+  }
+  if (begins(u"cc")) {
+    const char16_t c = charAt(2);
+    w_Mbs = (c >= u'0' && c <= u'8') ? c - u'0' : 0;
+    w_CrvFl = false;
+    return true;
+  }
+  // 22-26: attribute bits of the next entity.
+  if (t0.size() == 2 && t0[0] == u'z' && t0[1] >= u'1' && t0[1] <= u'5') {
+    w_Attr |= 1 << (t0[1] - u'1');
+    return true;
+  }
+  // 27-30: point colour, curve groups and dimensions.
+  if (begins(u"pn")) {
+    w_PtCol = rs.IntOf(fromIndex(2));
+    w_CrvFl = false;
+    return true;
+  }
+  if (t0 == u"pl") {
+    SaturatingIncrement(w_CrvNo);
+    w_CrvFl = true;
+    w_DimFl = false;
+    return true;
+  }
+  if (t0 == u"msg") {
+    w_DimFl = true;
+    w_CrvFl = false;
+    return true;
+  }
+  if (t0 == u"#") {
+    w_CrvFl = false;
+    w_DimFl = false;
+    return true;
+  }
+  // 31: an indicated point, "hp" + number + optional suffix, then x and y.
+  if (begins(u"hp") && n >= 3) {
+    Sv s = fromIndex(2);
+    int32_t sta = 0;
+    static constexpr std::array<Sv, 4> kMarks = {u"-", u"ln", u"ci", u"ch"};
+    for (size_t m = 0; m < kMarks.size(); ++m) {
+      const size_t k = t0.find(kMarks[m]);
+      if (k != Sv::npos && k >= 2) {
+        s = t0.substr(2, k - 2);
+        sta = static_cast<int32_t>(m) + 1;
+      }
+    }
+    const int32_t no = rs.IntOf(s);
+    if (no >= 1 && no <= 99) {
+      IPoints[no] = TJwwIndPoint{true, rs.Num(1), rs.Num(2), sta};
+      SaturatingIncrement(IPointN);
+    }
+    return true;
+  }
+  // 32: the indicated-point number of the next entity, "hhp" + number + suffix.
+  if (begins(u"hhp")) {
+    size_t len = t0.size();
+    for (Sv mark : {Sv(u"ln"), Sv(u"ci"), Sv(u"ch")}) {
+      const size_t k = t0.find(mark);
+      if (k != Sv::npos && k >= 3) len = k - 3;
+    }
+    w_IPNo = rs.IntOf(t0.substr(3, len));
+    return true;
+  }
+  return false;
+}
+
+// Rules 33-46: entity records. True when a rule took the line.
+bool TJGdata::ReadEntityRecord(TReadState& rs) {
+  const Sv t0 = rs.Tok(0);
+  const int32_t n = rs.count;
+  if (EntN >= kMaxEntities) return false;
+
+  // Appends one element of kind yn: order list first, then the element with
+  // the working attributes.
+  auto append = [this](TJwwKind yn, auto& arr, int32_t& count) -> auto& {
+    AddEntNo(yn, count);
+    auto& e = AppendSlot(arr, count);
+    SetEntAttr(e.att);
+    return e;
+  };
+  // After every entity but a bare line: the per-entity values are used up and
+  // an open curve group or dimension is closed.
+  auto entityDone = [this]() {
+    w_Attr = 0;
+    w_IPNo = 0;
+    w_CrvFl = false;
+    w_DimFl = false;
+  };
+  auto textFields = [&](TJwwEntText& t) {
+    t.cc = w_Mbs;
+    t.cn = w_Mjs;
+    if (t.cn >= 1 && t.cn <= 10) {
+      const TJwwMojisyu& m = Mojisyu[t.cn];
+      t.mw = m.mw;
+      t.mh = m.mh;
+      t.md = m.md;
+      t.att.Col = m.mc;
+    } else {
+      t.mw = w_MjsW;
+      t.mh = w_MjsH;
+      t.md = w_MjsD;
+      t.att.Col = w_MjsC;
+    }
+    t.x1 = rs.Num(1);
+    t.y1 = rs.Num(2);
+    t.x2 = rs.Num(3);
+    t.y2 = rs.Num(4);
+    t.fo = w_Font;
+    t.st = rs.Str(5);
+  };
+  auto addSld2 = [&](double x1, double y1, double x2, double y2) {
+    TJwwEntSld2& e = append(ykSld2, EntSld2, EntSld2N);
+    e.Color = w_SlCol;
+    e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
+  };
+  auto addSld3 = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
+    TJwwEntSld3& e = append(ykSld3, EntSld3, EntSld3N);
+    e.Color = w_SlCol;
+    e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2, e.x3 = x3, e.y3 = y3;
+  };
+  auto roundSolid = [&](auto& e) {  // "sc", "se", "so", "sg" without their last value
+    e.Color = w_SlCol;
+    e.cx = rs.Num(1);
+    e.cy = rs.Num(2);
+    e.cr = rs.Num(3);
+    e.he = rs.Num(4);
+    e.ka = rs.Num(5);
+    e.sa = rs.Num(6);
+    e.da = rs.Num(7);
+  };
+
+  // 33-34: circle, arc.
+  if (t0 == u"ci" && (n == 4 || n >= 8)) {
+    if (n == 4) {
+      TJwwEntCircle& e = append(ykCirc, EntCirc, EntCircN);
+      e.cx = rs.Num(1);
+      e.cy = rs.Num(2);
+      e.cr = rs.Num(3);
+    } else {
+      TJwwEntArc& e = append(ykArc, EntArc, EntArcN);
+      e.cx = rs.Num(1);
+      e.cy = rs.Num(2);
+      e.cr = rs.Num(3);
+      e.sa = rs.Num(4);
+      e.ea = rs.Num(5);
+      e.he = rs.Num(6);
+      e.ka = rs.Num(7);
+    }
+    entityDone();
+    return true;
+  }
+  // 35: text; "cs" while a dimension is open completes the dimension.
+  if (const int32_t variant = TextVariant(t0); variant >= 0 && n >= 6) {
+    if (w_DimFl && variant == 2) {
+      TJwwEntDim& e = append(ykDim, EntDim, EntDimN);
+      e.lin = EntSunLine;
+      e.lin.CrvNo = 0;
+      SetEntAttr(e.txt.att);
+      e.txt.no = 2;
+      textFields(e.txt);
+    } else {
+      TJwwEntText& e = append(ykText, EntText, EntTextN);
+      e.no = variant;
+      textFields(e);
+    }
+    entityDone();
+    return true;
+  }
+  // 36-37: point, mark; both take the point colour.
+  if (t0 == u"pt" && (n == 3 || n >= 6)) {
+    if (n == 3) {
+      TJwwEntPnt& e = append(ykPnt, EntPnt, EntPntN);
+      e.px = rs.Num(1);
+      e.py = rs.Num(2);
+      e.att.Col = w_PtCol;
+    } else {
+      TJwwEntMark& e = append(ykMark, EntMark, EntMarkN);
+      e.px = rs.Num(1);
+      e.py = rs.Num(2);
+      e.att.Col = w_PtCol;
+      e.bai = rs.Num(3);
+      e.ang = rs.Num(4);
+      e.cod = rs.Int(5);
+    }
+    entityDone();
+    return true;
+  }
+  // 38: block reference.
+  if (t0 == u"BL" && n >= 4) {
+    TJwwEntBlk& e = append(ykBlk, EntBlk, EntBlkN);
+    e.px = rs.Num(1);
+    e.py = rs.Num(2);
+    e.nam = rs.Str(3);
+    entityDone();
+    return true;
+  }
+  // 39-41: polygon solids. Coinciding corners reduce a solid to a smaller kind;
+  // the first test that holds decides.
+  if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
+    const double x1 = rs.Num(1), y1 = rs.Num(2), x2 = rs.Num(3), y2 = rs.Num(4);
+    if (n == 5) {
+      addSld2(x1, y1, x2, y2);
+    } else if (n == 7) {
+      const double x3 = rs.Num(5), y3 = rs.Num(6);
+      if (SamePoint(x1, y1, x2, y2))
+        addSld2(x1, y1, x3, y3);
+      else if (SamePoint(x2, y2, x3, y3))
+        addSld2(x1, y1, x2, y2);
+      else
+        addSld3(x1, y1, x2, y2, x3, y3);
+    } else {
+      const double x3 = rs.Num(5), y3 = rs.Num(6), x4 = rs.Num(7), y4 = rs.Num(8);
+      const bool p12 = SamePoint(x1, y1, x2, y2), p13 = SamePoint(x1, y1, x3, y3);
+      const bool p23 = SamePoint(x2, y2, x3, y3), p24 = SamePoint(x2, y2, x4, y4);
+      const bool p34 = SamePoint(x3, y3, x4, y4), p14 = SamePoint(x1, y1, x4, y4);
+      if (p12 && p13) {
+        addSld2(x1, y1, x4, y4);
+      } else if (p23 && p24) {
+        addSld2(x1, y1, x2, y2);
+      } else if (p12 && p34) {
+        addSld2(x1, y1, x3, y3);
+      } else if (p14 || p24 || p34) {
+        addSld3(x1, y1, x2, y2, x3, y3);
+      } else if (p13 || p23) {
+        addSld3(x1, y1, x2, y2, x4, y4);
+      } else if (p12) {
+        addSld3(x1, y1, x3, y3, x4, y4);
+      } else {
+        TJwwEntSld4& e = append(ykSld4, EntSld4, EntSld4N);
+        e.Color = w_SlCol;
+        e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
+        e.x3 = x3, e.y3 = y3, e.x4 = x4, e.y4 = y4;
+      }
+    }
+    entityDone();
+    return true;
+  }
+  // 42-45: circle solids and ring solids.
+  if (n >= 9) {
+    if (t0 == u"sc" || t0 == u"se") {
+      TJwwEntSldC& e = t0 == u"sc" ? append(ykSldC, EntSldC, EntSldCN)
+                                   : append(ykSldE, EntSldE, EntSldEN);
+      roundSolid(e);
+      e.fl = rs.Int(8);
+      entityDone();
+      return true;
+    }
+    if (t0 == u"so" || t0 == u"sg") {
+      TJwwEntSldD& e = t0 == u"so" ? append(ykSldO, EntSldO, EntSldON)
+                                   : append(ykSldG, EntSldG, EntSldGN);
+      roundSolid(e);
+      e.ri = rs.Num(8);
+      entityDone();
+      return true;
+    }
+  }
+  // 46: any other line of exactly four tokens is a line, normally four bare
+  // numbers. While a dimension is open it is the dimension line, held apart
+  // until the dimension's text arrives. Curve group and dimension stay open.
+  if (n == 4) {
+    TJwwEntLine* e = &EntSunLine;
+    if (w_DimFl) {
+      SetEntAttr(EntSunLine.att);
+    } else {
+      e = &append(ykLine, EntLine, EntLineN);
+    }
+    e->CrvNo = (!w_DimFl && w_CrvFl) ? w_CrvNo : 0;
+    e->x1 = rs.Num(0);
+    e->y1 = rs.Num(1);
+    e->x2 = rs.Num(2);
+    e->y2 = rs.Num(3);
+    w_Attr = 0;
+    w_IPNo = 0;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,140 @@
+// Files that must never hurt the reader: whatever they hold, reading ends and
+// leaves a sound store.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ReaderTestUtil.h"
+
+namespace {
+
+using vexa_test::CheckStoreInvariants;
+using vexa_test::kBom;
+using vexa_test::ReadBytes;
+
+// Every record code, some with values glued to them.
+const char* const kCodes[] = {
+    "file=", "hk",   "hs",    "hzs",  "hcw",  "hch",     "hcd",    "hcc", "bz",  "hn",
+    "hrgb",  "lgn",  "lyn",   "lg",   "ly",   "lc",      "lt",     "lw",  "cn$", "cn",
+    "cc",    "z1",   "z2",    "z3",   "z4",   "z5",      "pn",     "pl",  "msg", "#",
+    "hp",    "hhp",  "ci",    "ch",   "cv",   "cs",      "cr",     "co",  "cp",  "ct",
+    "ck",    "cz",   "c2",    "pt",   "BL",   "sl",      "sc",     "se",  "so",  "sg",
+    "lgF",   "lyZ",  "lc10",  "cn0",  "cn11", "cn-1",    "cc9",    "hp5ln", "hhp7ci",
+    "hp$FFFFFFFF", "hp2147483647", "hhp-5", "lc$FFFFFFFF", "pn-1", "1e400", "-0", "\"", "="};
+
+// Values that are hard to read.
+const char* const kValues[] = {"1e400", "-0",  "$FFFFFFFF", "0x",  "1",   "-1",
+                               "1e-400", "nan", "inf",       "2147483648", "0.5",
+                               "\"x y",  "=",   "$",         "1e308", "-1e308", "5e-324"};
+
+std::string EveryCodeWithEveryCount(size_t offset) {
+  std::string file;
+  size_t v = offset;
+  for (const char* code : kCodes) {
+    for (int count = 0; count <= 12; ++count) {
+      std::string line = count == 0 ? "" : code;
+      for (int k = 1; k < count; ++k) {
+        line += ' ';
+        line += kValues[v++ % std::size(kValues)];
+      }
+      file += line + "\n";
+    }
+  }
+  return file;
+}
+
+void ExpectSound(const TJGdata& jg, const char* what) {
+  EXPECT_EQ(CheckStoreInvariants(jg), "") << what;
+}
+
+TEST(Robust, EveryCodeWithEveryTokenCount) {
+  for (size_t offset = 0; offset < std::size(kValues); offset += 5) {
+    TJGdata jg;
+    ASSERT_TRUE(ReadBytes(jg, kBom + EveryCodeWithEveryCount(offset)));
+    ExpectSound(jg, "every code");
+    EXPECT_GT(jg.EntN, 0);
+    // The same lines inside an open dimension and curve group.
+    std::string mixed;
+    for (char c : EveryCodeWithEveryCount(offset)) {
+      mixed += c;
+      if (c == '\n') mixed += offset % 2 ? "msg\n" : "pl\n";
+    }
+    ASSERT_TRUE(ReadBytes(jg, mixed));
+    ExpectSound(jg, "mixed");
+  }
+}
+
+TEST(Robust, OddBytesAndLineBreaks) {
+  const std::string cases[] = {
+      "",
+      "ci 0 0 1",                                          // no line break
+      std::string("ci 0\0 0 1\nsl\0 0 0 1 1\n\0\0\0", 25),  // NUL bytes
+      kBom + "ch 0 0 1 0 \"\xFF\xFE\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\n",  // invalid UTF-8
+      kBom + "\xE2\x82",                                    // cut in a sequence
+      "ci 0 0 1\rsl 0 0 1 1\r\r\rpl\r0 0 1 1\r",           // CR only
+      "\r\n\r\n\n\r",
+      "\xFF\xFE\x00\xD8" "a\x00\x00\xDC\n\x00",             // UTF-16: lone surrogates, odd end
+      "\xFE\xFF\xD8\x00\x00\x20\xDC\x00",
+      "hp1 1e400 -0\nhp99 $FFFFFFFF 0x\nci 1e400 -0 0x\nlc10 $FFFFFFFF\nsl 1e400 1e400 1e400 1e400\n",
+  };
+  for (const std::string& bytes : cases) {
+    TJGdata jg;
+    ASSERT_TRUE(ReadBytes(jg, bytes));
+    ExpectSound(jg, bytes.c_str());
+  }
+}
+
+TEST(Robust, HugeLines) {
+  TJGdata jg;
+  // A 10 MB text, a 10 MB line of blanks, a 10 MB name of one token.
+  ASSERT_TRUE(ReadBytes(jg, "ch 0 0 1 0 \"" + std::string(10'000'000, 'x') + "\n" +
+                                std::string(10'000'000, ' ') + "\n" + "lgn" +
+                                std::string(10'000'000, 'n') + "\n"));
+  ASSERT_EQ(jg.EntTextN, 1);
+  EXPECT_EQ(jg.EntText[0].st.size(), 10'000'000u);
+  EXPECT_EQ(jg.LGrpName[0].size(), 10'000'000u);
+  ExpectSound(jg, "huge");
+}
+
+TEST(Robust, HundredThousandTokensOnALine) {
+  std::string many;
+  for (int k = 0; k < 100'000; ++k) many += " " + std::to_string(k % 1000);
+  TJGdata jg;
+  ASSERT_TRUE(ReadBytes(jg, "hrgb" + many + "\nsl" + many + "\n" + many + "\nlgn" + many +
+                                "\nhs" + many + "\n"));
+  EXPECT_EQ(jg.RGB[355], 355);
+  EXPECT_EQ(jg.EntSld4N, 1);
+  EXPECT_EQ(jg.LGrpScale[15], 15.0);
+  ExpectSound(jg, "tokens");
+}
+
+TEST(Robust, RandomLinesOfRecordCodesAndValues) {
+  // A fixed pseudo-random sequence, so that a failure repeats.
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  auto next = [&state](uint64_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<size_t>(state % n);
+  };
+  const char* const glue[] = {" ", "  ", "\t", "\"", "=", "", "\x01", "\xEF\xBD\xB1"};
+  for (int file = 0; file < 20; ++file) {
+    std::string text = kBom;
+    for (int line = 0; line < 2000; ++line) {
+      const size_t tokens = next(14);
+      if (tokens > 0) text += kCodes[next(std::size(kCodes))];
+      for (size_t k = 1; k < tokens; ++k) {
+        text += glue[next(std::size(glue))];
+        text += kValues[next(std::size(kValues))];
+      }
+      text += next(10) == 0 ? "\r" : "\n";
+    }
+    TJGdata jg;
+    ASSERT_TRUE(ReadBytes(jg, text));
+    ExpectSound(jg, "random");
+  }
+}
+
+}  // namespace
