@@ -4,10 +4,66 @@
 // vexa-cli, so both write the same bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "JwwGaibu.h"
 
+// One collected straight edge.
+struct TSenField {
+  double x1 = 0.0, y1 = 0.0;  // first end point, as first added
+  double x2 = 0.0, y2 = 0.0;  // second end point, as first added
+  int32_t num = 0;            // how many times the edge was added
+};
+
+// The edge list: every straight boundary once, in the order first added.
+//
+// Two edges are the same when all four coordinates differ by less than 1e-10,
+// in the same direction or reversed; the first matching entry in insertion
+// order takes the repeat and keeps its own coordinates. Candidates are found
+// through a hash of coarse cells of both end points, so adding stays constant
+// time however long the list grows; AddSenLinear is the plain scan over all
+// entries with exactly the same result, kept as the reference.
+class TSenList {
+ public:
+  std::vector<TSenField> Sen;  // length = capacity; entries 0 .. SenN-1 used
+  int32_t SenN = 0;
+
+  // Sizes the list for n edges and empties it. Adding more than n still works
+  // (the list grows), but the tracer never needs to.
+  void SetCapacity(size_t n);
+  // Adds the edge (x1, y1) -> (x2, y2), or counts it again if it is there.
+  void AddSen(double x1, double y1, double x2, double y2);
+  // The same by scanning every entry; does not use or update the index, so a
+  // list is filled either by AddSen or by AddSenLinear, not both.
+  void AddSenLinear(double x1, double y1, double x2, double y2);
+  // Releases the entries and the index.
+  void Release();
+
+ private:
+  int32_t Append(double x1, double y1, double x2, double y2);
+  int32_t FindIndexed(double x1, double y1, double x2, double y2) const;
+  void Rehash(size_t capacity);
+  void Insert(int32_t i);
+
+  struct TSlot {
+    uint32_t tag;  // high half of the cell's hash
+    int32_t head;  // newest entry of the cell, -1 for an empty slot
+  };
+  std::vector<TSlot> slot_;    // open-addressed table of the cells in use
+  std::vector<int32_t> next_;  // per entry: the next older entry of the same cell, -1 none
+  size_t mask_ = 0;
+};
+
+// Brings an angle in degrees into [0, 360) by whole turns: the result of
+// subtracting 360 while it is >= 360, then adding 360 while it is < 0, but in
+// constant time.
+double TraceReduceTurns(double deg);
+
 // Writes the circle and arc records of all round solids, then one line record
-// per collected edge, into JG's reply buffer.
+// per collected edge, into JG's reply buffer. Solids with a number that is not
+// finite (stored, or derived for the output) are left out.
 void TraceSolids(TJGdata& JG, bool diagonals);
 
 // The whole reply of OK after S_Init: "bz" when the exchange file carried it,

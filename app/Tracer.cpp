@@ -1,0 +1,288 @@
+// The solid tracer: curved boundaries are written as they are met, straight
+// ones gathered in the edge list (TracerEdges.cpp) and written at the end.
+
+#include "Tracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "MyFunc.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTol = 1e-10;
+// Code -1 draws the tangent corner up to a quarter turn plus the tolerance.
+constexpr double kTangentLimit = 1.5707963268948966;
+// A ring whose sweep is a whole turn, less the tolerance, or more is full.
+constexpr double kWholeTurn = 2.0 * kPi - kTol;
+
+bool AllFinite(std::initializer_list<double> vs) {
+  for (double v : vs) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// Angles of a round solid, prepared for the arc records (degrees, in [0, 360),
+// counter-clockwise from a to b) and for the end points (radians).
+struct TAngles {
+  double a, b, t;  // start, end and tilt in degrees
+  double tha, thb;  // start and end in radians
+};
+
+TAngles PrepareAngles(double sa, double da, double ka) {
+  TAngles g{};
+  g.a = sa * 180.0 / kPi;
+  g.b = (sa + da) * 180.0 / kPi;
+  if (da < 0.0) MySwap(g.a, g.b);
+  g.t = ka * 180.0 / kPi;
+  g.a = TraceReduceTurns(g.a);
+  g.b = TraceReduceTurns(g.b);
+  g.t = TraceReduceTurns(g.t);
+  g.tha = g.a / 180.0 * kPi;
+  g.thb = g.b / 180.0 * kPi;
+  return g;
+}
+
+struct TPoint {
+  double x, y;
+};
+
+// (cx, cy) + Rot(ka) . (vx, vy)
+TPoint Place(double cx, double cy, double ka, double vx, double vy) {
+  double rx = 0.0, ry = 0.0;
+  MyRotPoint(rx, ry, vx, vy, 0.0, 0.0, ka);
+  return TPoint{cx + rx, cy + ry};
+}
+
+// The point of a round figure with radius r and flatness h at angle th.
+TPoint RoundPoint(double cx, double cy, double ka, double r, double h, double th) {
+  return Place(cx, cy, ka, r * std::cos(th), r * h * std::sin(th));
+}
+
+// The records and edges of one solid, gathered first so that a solid whose
+// output would hold a number that is not finite can be left out whole.
+class TOutline {
+ public:
+  void Circle(double x, double y, double r) { curve_[nc_++] = TCurve{true, x, y, r, 0, 0, 0, 0}; }
+  void Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+    curve_[nc_++] = TCurve{false, x, y, r, sa, ea, h, ka};
+  }
+  void Edge(TPoint p, TPoint q) { edge_[ne_++] = TEdge{p, q}; }
+
+  bool Finite() const {
+    for (int i = 0; i < nc_; ++i) {
+      const TCurve& c = curve_[i];
+      if (!AllFinite({c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka})) return false;
+    }
+    for (int i = 0; i < ne_; ++i) {
+      const TEdge& e = edge_[i];
+      if (!AllFinite({e.p.x, e.p.y, e.q.x, e.q.y})) return false;
+    }
+    return true;
+  }
+
+  void Emit(TJGdata& JG, TSenList& edges) const {
+    if (!Finite()) return;
+    for (int i = 0; i < nc_; ++i) {
+      const TCurve& c = curve_[i];
+      if (c.circle) {
+        JG.S_Circle(c.x, c.y, c.r);
+      } else {
+        JG.S_Arc(c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka);
+      }
+    }
+    for (int i = 0; i < ne_; ++i) {
+      edges.AddSen(edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y);
+    }
+  }
+
+ private:
+  struct TCurve {
+    bool circle;
+    double x, y, r, sa, ea, h, ka;
+  };
+  struct TEdge {
+    TPoint p, q;
+  };
+  TCurve curve_[2]{};
+  TEdge edge_[2]{};
+  int nc_ = 0;
+  int ne_ = 0;
+};
+
+void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TSenList& edges) {
+  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da})) return;
+  const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
+  TOutline o;
+  if (s.fl == 100) {
+    if (std::fabs(s.he - 1.0) < kTol) {
+      o.Circle(s.cx, s.cy, s.cr);
+    } else {
+      o.Arc(s.cx, s.cy, s.cr, 0.0, 0.0, s.he, g.t);
+    }
+    o.Emit(JG, edges);
+    return;
+  }
+  o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
+  const TPoint S = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha);
+  const TPoint E = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.thb);
+  const TPoint centre{s.cx, s.cy};
+  if (s.fl == 5) {
+    o.Edge(S, E);  // chord
+  } else if (s.fl == -1 && std::fabs(s.da) <= kTangentLimit) {
+    // The corner where the tangents at both ends meet, each tangent given by
+    // a second point 10 units along it.
+    const TPoint S2 = Place(s.cx, s.cy, s.ka,
+                            s.cr * std::cos(g.tha) + 10.0 * std::cos(g.tha + kPi / 2.0),
+                            (s.cr * std::sin(g.tha) + 10.0 * std::sin(g.tha + kPi / 2.0)) * s.he);
+    const TPoint E2 = Place(s.cx, s.cy, s.ka,
+                            s.cr * std::cos(g.thb) + 10.0 * std::cos(g.thb - kPi / 2.0),
+                            (s.cr * std::sin(g.thb) + 10.0 * std::sin(g.thb - kPi / 2.0)) * s.he);
+    TPoint C{0.0, 0.0};
+    if (MyCrossPoint(C.x, C.y, S.x, S.y, S2.x, S2.y, E.x, E.y, E2.x, E2.y) == 0) {
+      C = centre;  // parallel tangents (no sweep)
+    }
+    o.Edge(S, C);
+    o.Edge(E, C);
+  } else {
+    o.Edge(centre, S);  // a sector
+    o.Edge(centre, E);
+  }
+  o.Emit(JG, edges);
+}
+
+// Full rings have no radial ends. The literal test (start and end both at 0
+// degrees) misses a whole turn that starts elsewhere or whose sweep was
+// rounded just below 2*pi, so a sweep of a whole turn counts as full too.
+bool RingIsFull(const TJwwEntSldD& s, const TAngles& g) {
+  return (std::fabs(g.a) <= kTol && std::fabs(g.b) <= kTol) || std::fabs(s.da) >= kWholeTurn;
+}
+
+void TraceRing1(const TJwwEntSldD& s, TJGdata& JG, TSenList& edges) {
+  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return;
+  const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
+  TOutline o;
+  if (RingIsFull(s, g)) {
+    if (std::fabs(s.he - 1.0) < kTol) {
+      o.Circle(s.cx, s.cy, s.cr);
+      o.Circle(s.cx, s.cy, s.ri);
+    } else {
+      o.Arc(s.cx, s.cy, s.cr, 0.0, 0.0, s.he, g.t);
+      o.Arc(s.cx, s.cy, s.ri, 0.0, 0.0, s.he, g.t);
+    }
+  } else {
+    o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
+    o.Arc(s.cx, s.cy, s.ri, g.a, g.b, s.he, g.t);
+    o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha),
+           RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.tha));
+    o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.thb),
+           RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.thb));
+  }
+  o.Emit(JG, edges);
+}
+
+void TraceRing2(const TJwwEntSldD& s, TJGdata& JG, TSenList& edges) {
+  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return;
+  const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
+  // The band is cr - ri wide along both axes: the inner flatness gives the
+  // inner boundary the semi-axes ri and ri + cr*he - cr.
+  double hi = 0.0;
+  bool inner = false;
+  if (s.ri != 0.0) {
+    hi = (s.cr * s.he - s.cr) / s.ri + 1.0;
+    inner = s.ri * hi > 0.0;
+  }
+  TOutline o;
+  if (RingIsFull(s, g)) {
+    if (std::fabs(s.he - 1.0) < kTol) {
+      o.Circle(s.cx, s.cy, s.cr);
+      if (inner) o.Circle(s.cx, s.cy, s.ri);
+    } else {
+      o.Arc(s.cx, s.cy, s.cr, 0.0, 0.0, s.he, g.t);
+      if (inner) o.Arc(s.cx, s.cy, s.ri, 0.0, 0.0, hi, g.t);
+    }
+  } else {
+    o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
+    if (inner) o.Arc(s.cx, s.cy, s.ri, g.a, g.b, hi, g.t);
+    const TPoint centre{s.cx, s.cy};
+    for (double th : {g.tha, g.thb}) {
+      o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, th),
+             inner ? RoundPoint(s.cx, s.cy, s.ka, s.ri, hi, th) : centre);
+    }
+  }
+  o.Emit(JG, edges);
+}
+
+// The used part of a store array: its count, but never beyond its length.
+template <class T>
+size_t Used(const std::vector<T>& arr, int32_t count) {
+  return count <= 0 ? 0 : std::min(static_cast<size_t>(count), arr.size());
+}
+
+}  // namespace
+
+double TraceReduceTurns(double deg) {
+  // Below 2^56 in magnitude every step of 360 is exact (360 is a multiple of
+  // the value's spacing there), so stepping ends on the exact remainder that
+  // fmod computes; only the last step upwards from a negative value rounds,
+  // and it is done here the same way. A stepped zero is +0, while fmod keeps
+  // the sign. Beyond, stepping would be slow or never end; fmod reduces every
+  // finite value.
+  if (deg >= 360.0 || deg <= -360.0) {
+    deg = std::fmod(deg, 360.0);
+    if (deg == 0.0) deg = 0.0;
+  }
+  if (deg < 0.0) deg += 360.0;
+  return deg;
+}
+
+void TraceSolids(TJGdata& JG, bool diagonals) {
+  const size_t n3 = Used(JG.EntSld3, JG.EntSld3N);
+  const size_t n4 = Used(JG.EntSld4, JG.EntSld4N);
+  const size_t nC = Used(JG.EntSldC, JG.EntSldCN);
+  const size_t nO = Used(JG.EntSldO, JG.EntSldON);
+  const size_t nG = Used(JG.EntSldG, JG.EntSldGN);
+
+  TSenList edges;
+  edges.SetCapacity(3 * n3 + 4 * n4 + 2 * (nC + nO + nG) + (diagonals ? n4 : 0));
+
+  for (size_t i = 0; i < n3; ++i) {
+    const TJwwEntSld3& s = JG.EntSld3[i];
+    if (!AllFinite({s.x1, s.y1, s.x2, s.y2, s.x3, s.y3})) continue;
+    edges.AddSen(s.x1, s.y1, s.x2, s.y2);
+    edges.AddSen(s.x2, s.y2, s.x3, s.y3);
+    edges.AddSen(s.x3, s.y3, s.x1, s.y1);
+  }
+  for (size_t i = 0; i < n4; ++i) {
+    const TJwwEntSld4& s = JG.EntSld4[i];
+    if (!AllFinite({s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4})) continue;
+    edges.AddSen(s.x1, s.y1, s.x2, s.y2);
+    edges.AddSen(s.x2, s.y2, s.x3, s.y3);
+    edges.AddSen(s.x3, s.y3, s.x4, s.y4);
+    edges.AddSen(s.x4, s.y4, s.x1, s.y1);
+    if (diagonals) edges.AddSen(s.x1, s.y1, s.x3, s.y3);
+  }
+  for (size_t i = 0; i < nC; ++i) TraceCircle(JG.EntSldC[i], JG, edges);
+  for (size_t i = 0; i < nO; ++i) TraceRing1(JG.EntSldO[i], JG, edges);
+  for (size_t i = 0; i < nG; ++i) TraceRing2(JG.EntSldG[i], JG, edges);
+
+  for (int32_t i = 0; i < edges.SenN; ++i) {
+    const TSenField& e = edges.Sen[static_cast<size_t>(i)];
+    JG.S_Line(e.x1, e.y1, e.x2, e.y2);
+  }
+  edges.Release();
+}
+
+void BuildTraceReply(TJGdata& JG, bool diagonals) {
+  if (JG.Zusun) JG.SendMem(u"bz");
+  JG.S_LGrp(JG.CurLGrp);
+  JG.S_Lay(JG.CurLay);
+  JG.S_Col(JG.CurCol, 0);
+  JG.S_Ltp(JG.CurLtp, 0);
+  JG.S_Wid(JG.CurWid);
+  TraceSolids(JG, diagonals);
+}

@@ -1,0 +1,207 @@
+// The edge list of the solid tracer and its spatial index.
+//
+// An entry matches a new edge when each of the four coordinate differences,
+// computed in double, is below 1e-10 (same direction), or the same with the
+// new edge reversed. The lowest matching index wins.
+//
+// The index files every entry under the cells of its four coordinates. The
+// cell of a coordinate is a monotone function of its value, so every value
+// within the tolerance of v lies in the cells from Cell(v - kReach) to
+// Cell(v + kReach): rounding is monotone, and a computed difference below
+// 1e-10 means a true difference below 1.0000001e-10 < kReach. Probing those
+// cells (one or two per coordinate) around the new edge's start and end (same
+// direction) and around its end and start (reversed) therefore finds every
+// entry that the plain scan would accept, and each candidate is confirmed
+// with the scan's own test.
+
+#include <cmath>
+#include <cstring>
+
+#include "Tracer.h"
+
+namespace {
+
+constexpr double kTol = 1e-10;
+constexpr double kReach = 2e-10;
+constexpr double kCellScale = 1048576.0;     // 2^20: cells of about 9.5e-7
+constexpr double kCellLimit = 4294967296.0;  // 2^32
+
+// Monotone (non-decreasing) map of a finite coordinate to its cell. Within
+// +-2^32 the cell is the value on a grid of 2^-20 (scaling by a power of two
+// is exact, the shift by 0.5 puts integers and ordinary decimals mid-cell).
+// Beyond, neighbouring doubles lie more than 1e-10 apart, so only equal
+// values can match: the cell is the value's own bit pattern, which orders
+// like the value and lies beyond every grid cell (above 2^62).
+int64_t Cell(double v) {
+  if (v > -kCellLimit && v < kCellLimit) {
+    // floor by truncation: |y| < 2^53, so the conversion is exact.
+    const double y = v * kCellScale + 0.5;
+    const int64_t t = static_cast<int64_t>(y);
+    return static_cast<double>(t) > y ? t - 1 : t;
+  }
+  const double mag = std::fabs(v);
+  uint64_t bits = 0;
+  std::memcpy(&bits, &mag, sizeof bits);
+  return v > 0.0 ? static_cast<int64_t>(bits) : -static_cast<int64_t>(bits);
+}
+
+struct Key {
+  int64_t c[4];
+  bool operator==(const Key& o) const {
+    return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2] && c[3] == o.c[3];
+  }
+};
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+uint64_t Hash(const Key& k) {
+  uint64_t h = static_cast<uint64_t>(k.c[0]);
+  h = Mix(h) + static_cast<uint64_t>(k.c[1]);
+  h = Mix(h) + static_cast<uint64_t>(k.c[2]);
+  h = Mix(h) + static_cast<uint64_t>(k.c[3]);
+  return Mix(h);
+}
+
+// The high half of the hash, kept in the slot to skip most foreign cells
+// without recomputing their keys.
+uint32_t Tag(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
+
+bool Finite4(double a, double b, double c, double d) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+Key KeyOf(const TSenField& e) {
+  return Key{{Cell(e.x1), Cell(e.y1), Cell(e.x2), Cell(e.y2)}};
+}
+
+// The scan's test for one entry: same direction first, then reversed.
+bool Matches(const TSenField& e, double x1, double y1, double x2, double y2) {
+  if (std::fabs(e.x1 - x1) < kTol && std::fabs(e.y1 - y1) < kTol &&
+      std::fabs(e.x2 - x2) < kTol && std::fabs(e.y2 - y2) < kTol) {
+    return true;
+  }
+  return std::fabs(e.x2 - x1) < kTol && std::fabs(e.y2 - y1) < kTol &&
+         std::fabs(e.x1 - x2) < kTol && std::fabs(e.y1 - y2) < kTol;
+}
+
+}  // namespace
+
+void TSenList::SetCapacity(size_t n) {
+  Release();
+  Sen.assign(n, TSenField{});
+  SenN = 0;
+  Rehash(n);
+}
+
+void TSenList::Release() {
+  std::vector<TSenField>().swap(Sen);
+  std::vector<TSlot>().swap(slot_);
+  std::vector<int32_t>().swap(next_);
+  SenN = 0;
+  mask_ = 0;
+}
+
+void TSenList::Rehash(size_t capacity) {
+  size_t size = 16;
+  while (size < 2 * capacity) size *= 2;
+  slot_.assign(size, TSlot{0, -1});
+  next_.assign(capacity, -1);
+  mask_ = size - 1;
+  for (int32_t i = 0; i < SenN; ++i) Insert(i);
+}
+
+void TSenList::Insert(int32_t i) {
+  const TSenField& e = Sen[static_cast<size_t>(i)];
+  // An entry with a coordinate that is not finite can never match: its
+  // differences are NaN or infinite. It stays out of the index.
+  if (!Finite4(e.x1, e.y1, e.x2, e.y2)) return;
+  const Key k = KeyOf(e);
+  const uint64_t h = Hash(k);
+  size_t at = static_cast<size_t>(h) & mask_;
+  while (slot_[at].head >= 0 &&
+         !(slot_[at].tag == Tag(h) && KeyOf(Sen[static_cast<size_t>(slot_[at].head)]) == k)) {
+    at = (at + 1) & mask_;
+  }
+  next_[static_cast<size_t>(i)] = slot_[at].head;
+  slot_[at] = TSlot{Tag(h), i};
+}
+
+int32_t TSenList::Append(double x1, double y1, double x2, double y2) {
+  if (static_cast<size_t>(SenN) >= Sen.size()) {
+    const size_t grown = Sen.empty() ? 16 : 2 * Sen.size();
+    Sen.resize(grown);
+    Rehash(grown);
+  }
+  const int32_t i = SenN++;
+  Sen[static_cast<size_t>(i)] = TSenField{x1, y1, x2, y2, 1};
+  Insert(i);
+  return i;
+}
+
+int32_t TSenList::FindIndexed(double x1, double y1, double x2, double y2) const {
+  if (SenN == 0 || !Finite4(x1, y1, x2, y2)) return -1;
+  int32_t best = -1;
+  // Cell ranges of the four coordinates of the new edge.
+  const double v[4] = {x1, y1, x2, y2};
+  int64_t lo[4], hi[4];
+  for (int k = 0; k < 4; ++k) {
+    lo[k] = Cell(v[k] - kReach);
+    hi[k] = Cell(v[k] + kReach);
+  }
+  // Entries filed with their start near our start (order 0,1,2,3) or near
+  // our end (order 2,3,0,1).
+  static constexpr int kOrder[2][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}};
+  for (const auto& ord : kOrder) {
+    Key k{};
+    for (k.c[0] = lo[ord[0]]; k.c[0] <= hi[ord[0]]; ++k.c[0]) {
+      for (k.c[1] = lo[ord[1]]; k.c[1] <= hi[ord[1]]; ++k.c[1]) {
+        for (k.c[2] = lo[ord[2]]; k.c[2] <= hi[ord[2]]; ++k.c[2]) {
+          for (k.c[3] = lo[ord[3]]; k.c[3] <= hi[ord[3]]; ++k.c[3]) {
+            const uint64_t h = Hash(k);
+            size_t at = static_cast<size_t>(h) & mask_;
+            while (slot_[at].head >= 0) {
+              const int32_t head = slot_[at].head;
+              if (slot_[at].tag == Tag(h) && KeyOf(Sen[static_cast<size_t>(head)]) == k) {
+                for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
+                  if ((best < 0 || j < best) &&
+                      Matches(Sen[static_cast<size_t>(j)], x1, y1, x2, y2)) {
+                    best = j;
+                  }
+                }
+                break;
+              }
+              at = (at + 1) & mask_;
+            }
+          }
+        }
+      }
+    }
+  }
+  return best;
+}
+
+void TSenList::AddSen(double x1, double y1, double x2, double y2) {
+  const int32_t i = FindIndexed(x1, y1, x2, y2);
+  if (i >= 0) {
+    ++Sen[static_cast<size_t>(i)].num;
+  } else {
+    Append(x1, y1, x2, y2);
+  }
+}
+
+void TSenList::AddSenLinear(double x1, double y1, double x2, double y2) {
+  for (int32_t i = 0; i < SenN; ++i) {
+    if (Matches(Sen[static_cast<size_t>(i)], x1, y1, x2, y2)) {
+      ++Sen[static_cast<size_t>(i)].num;
+      return;
+    }
+  }
+  Append(x1, y1, x2, y2);
+}

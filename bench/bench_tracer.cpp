@@ -1,0 +1,139 @@
+// The solid tracer on large selections: a million solids, mostly triangles
+// and quadrilaterals tiling a grid (so that most edges are shared), with
+// circle and ring solids scattered over it. Also the indexed edge list against
+// the plain scan it replaces, on sizes the scan can still manage.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "JwwGaibu.h"
+#include "Tracer.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A grid of cells: two of every three cells are quadrilaterals, the third is
+// split into two triangles along a diagonal; every 16th cell also carries a
+// round solid (circle solids of every code, rings of both kinds).
+void FillGrid(TJGdata& JG, int side) {
+  const double cell = 0.25;
+  int k = 0;
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i, ++k) {
+      const double x0 = i * cell, y0 = j * cell, x1 = (i + 1) * cell, y1 = (j + 1) * cell;
+      if (k % 3 == 2) {
+        TJwwEntSld3& a = TJGdata::AppendSlot(JG.EntSld3, JG.EntSld3N);
+        a.x1 = x0, a.y1 = y0, a.x2 = x1, a.y2 = y0, a.x3 = x1, a.y3 = y1;
+        TJwwEntSld3& b = TJGdata::AppendSlot(JG.EntSld3, JG.EntSld3N);
+        b.x1 = x1, b.y1 = y1, b.x2 = x0, b.y2 = y1, b.x3 = x0, b.y3 = y0;
+      } else {
+        TJwwEntSld4& q = TJGdata::AppendSlot(JG.EntSld4, JG.EntSld4N);
+        q.x1 = x0, q.y1 = y0, q.x2 = x1, q.y2 = y0, q.x3 = x1, q.y3 = y1, q.x4 = x0, q.y4 = y1;
+      }
+      if (k % 16 == 0) {
+        const double cx = x0 + cell / 2, cy = y0 + cell / 2, r = cell * 0.4;
+        const double sa = (k % 7) * kPi / 7, da = (k % 5 + 1) * kPi / 5;
+        switch ((k / 16) % 6) {
+          case 0: {
+            TJwwEntSldC& c = TJGdata::AppendSlot(JG.EntSldC, JG.EntSldCN);
+            c.cx = cx, c.cy = cy, c.cr = r, c.he = 1, c.fl = 100;
+            break;
+          }
+          case 1:
+          case 2:
+          case 3: {
+            static const int32_t codes[] = {5, -1, 0};
+            TJwwEntSldC& c = TJGdata::AppendSlot(JG.EntSldC, JG.EntSldCN);
+            c.cx = cx, c.cy = cy, c.cr = r, c.he = 0.7, c.ka = 0.3, c.sa = sa, c.da = da;
+            c.fl = codes[(k / 16) % 6 - 1];
+            break;
+          }
+          case 4: {
+            TJwwEntSldD& o = TJGdata::AppendSlot(JG.EntSldO, JG.EntSldON);
+            o.cx = cx, o.cy = cy, o.cr = r, o.he = 1, o.sa = sa, o.da = da, o.ri = r / 2;
+            break;
+          }
+          default: {
+            TJwwEntSldD& g = TJGdata::AppendSlot(JG.EntSldG, JG.EntSldGN);
+            g.cx = cx, g.cy = cy, g.cr = r, g.he = 0.6, g.sa = sa, g.da = -da, g.ri = r / 2;
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+void BM_TraceSolids(benchmark::State& state) {
+  TJGdata JG;
+  FillGrid(JG, static_cast<int>(state.range(0)));
+  const int64_t solids = JG.EntSld3N + JG.EntSld4N + JG.EntSldCN + JG.EntSldON + JG.EntSldGN;
+  for (auto _ : state) {
+    JG.t_MemN = 0;
+    std::vector<std::u16string>().swap(JG.t_Mem);
+    JG.S_Init();
+    TraceSolids(JG, state.range(1) != 0);
+    benchmark::DoNotOptimize(JG.t_MemN);
+  }
+  state.counters["solids"] = static_cast<double>(solids);
+  state.counters["records"] = static_cast<double>(JG.t_MemN);
+  state.SetItemsProcessed(state.iterations() * solids);
+}
+// Side 870: 756,900 cells, 1,008,983 solids.
+BENCHMARK(BM_TraceSolids)
+    ->Args({100, 0})
+    ->Args({870, 0})
+    ->Args({870, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Edges of a grid of triangles, each shared edge added twice, in the order a
+// tracer meets them.
+std::vector<std::array<double, 4>> GridEdges(int side) {
+  std::vector<std::array<double, 4>> e;
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      const double x0 = i, y0 = j, x1 = i + 1, y1 = j + 1;
+      e.push_back({x0, y0, x1, y0});
+      e.push_back({x1, y0, x1, y1});
+      e.push_back({x1, y1, x0, y0});
+      e.push_back({x1, y1, x0, y1});
+      e.push_back({x0, y1, x0, y0});
+      e.push_back({x0, y0, x1, y1});
+    }
+  }
+  return e;
+}
+
+void BM_EdgeListIndexed(benchmark::State& state) {
+  const auto edges = GridEdges(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TSenList L;
+    L.SetCapacity(edges.size());
+    for (const auto& e : edges) L.AddSen(e[0], e[1], e[2], e[3]);
+    benchmark::DoNotOptimize(L.SenN);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(edges.size()));
+}
+BENCHMARK(BM_EdgeListIndexed)->Arg(20)->Arg(60)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_EdgeListLinearScan(benchmark::State& state) {
+  const auto edges = GridEdges(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TSenList L;
+    L.SetCapacity(edges.size());
+    for (const auto& e : edges) L.AddSenLinear(e[0], e[1], e[2], e[3]);
+    benchmark::DoNotOptimize(L.SenN);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(edges.size()));
+}
+BENCHMARK(BM_EdgeListLinearScan)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
