@@ -1,0 +1,246 @@
+// Entity records of the reply: lines and polylines, points and marks, circles
+// and arcs, texts, dimensions and solids.
+//
+// A record carries geometry only; its attributes are the modal records written
+// before it. Degenerate geometry (within 1e-10) is dropped without a record.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JwwGaibu.h"
+#include "JwwRecord.h"
+#include "MyFunc.h"
+
+using jwwrecord::Begin;
+using jwwrecord::Emit;
+using jwwrecord::kTol;
+using jwwrecord::NoControls;
+using jwwrecord::PutInt;
+using jwwrecord::PutNums;
+
+namespace {
+
+// Two corners are one when both coordinates differ by less than the tolerance.
+bool SameCorner(double xa, double ya, double xb, double yb) {
+  return std::fabs(xb - xa) < kTol && std::fabs(yb - ya) < kTol;
+}
+
+// A text's direction vector that is zero in both components.
+bool ZeroVector(double x, double y) { return std::fabs(x) <= kTol && std::fabs(y) <= kTol; }
+
+const char16_t* TextKeyword(int32_t no) {
+  static const char16_t* const kKeys[10] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                            u"cp", u"ct", u"ck", u"cz", u"c2"};
+  return (no >= 1 && no <= 9) ? kKeys[no] : kKeys[0];
+}
+
+// key x1 y1 x2 y2 "text: the double quote makes the reader take the rest of
+// the line, blanks included, as the text; no closing quote follows.
+std::u16string TextRecord(const char16_t* key, double x1, double y1, double x2, double y2,
+                          const std::u16string& text) {
+  std::u16string r = Begin(key);
+  PutNums(r, {x1, y1, x2, y2});
+  r += u" \"";
+  r += NoControls(text);
+  return r;
+}
+
+// The length of a dimension line as its default text: rounded to the nearest
+// multiple of 1e-10, halves up. A length too large for that step is kept as is.
+double DimLength(double lx1, double ly1, double lx2, double ly2) {
+  const double d = MyDistance(lx1, ly1, lx2, ly2);
+  const double q = d / kTol + 0.5;
+  if (!std::isfinite(q)) return d;
+  return std::trunc(q) * kTol;
+}
+
+// sc/se/so/sg x y r h ka sa da <last>, angles in radians.
+std::u16string CircularSolid(const char16_t* key, double x, double y, double r, double h,
+                             double ka, double sa, double da) {
+  std::u16string s = Begin(key);
+  PutNums(s, {x, y, r, h, ka, sa, da});
+  return s;
+}
+
+// A ring's inner radius must lie strictly between the tolerance and r less it.
+bool RingDegenerate(double r, double h, double ri) {
+  return r <= kTol || ri <= kTol || ri >= r - kTol || std::fabs(h) <= kTol;
+}
+
+}  // namespace
+
+// --- Lines and polylines ----------------------------------------------------------
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+  if (SameCorner(x1, y1, x2, y2)) return;
+  std::u16string r;
+  r.reserve(96);
+  r += MyFloatToStr(x1);
+  PutNums(r, {y1, x2, y2});
+  Emit(*this, std::move(r));
+}
+
+void TJGdata::S_PLineStart() { Emit(*this, u"pl"); }
+
+void TJGdata::S_PLineEnd() { Emit(*this, u"#"); }
+
+// Buffers one segment; the buffer grows by exactly one entry per call.
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+  if (t_PLineN < 0) t_PLineN = 0;
+  ++t_PLineN;
+  t_PLine.resize(static_cast<size_t>(t_PLineN));
+  t_PLine.back() = TJwwPLine{px1, py1, px2, py2};
+}
+
+// One segment is a plain line; several are bracketed by "pl" and "#" so that
+// the host keeps them as one curve. The buffer is kept.
+void TJGdata::S_PLine() {
+  const int32_t n = std::min(t_PLineN, static_cast<int32_t>(t_PLine.size()));
+  if (n <= 0) return;
+  if (n == 1) {
+    const TJwwPLine& p = t_PLine[0];
+    S_Line(p.x1, p.y1, p.x2, p.y2);
+    return;
+  }
+  S_PLineStart();
+  for (int32_t i = 0; i < n; ++i) {
+    const TJwwPLine& p = t_PLine[static_cast<size_t>(i)];
+    S_Line(p.x1, p.y1, p.x2, p.y2);
+  }
+  S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+  t_PLineN = 0;
+  std::vector<TJwwPLine>().swap(t_PLine);
+}
+
+// --- Points and marks ---------------------------------------------------------------
+
+void TJGdata::S_Ten(double x, double y) {
+  std::u16string r = Begin(u"pt");
+  PutNums(r, {x, y});
+  Emit(*this, std::move(r));
+}
+
+// Mark codes run from -7 to 11; any other becomes -3. A zero factor becomes 1.
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
+  if (cod < -7 || cod > 11) cod = -3;
+  if (std::fabs(bai) <= kTol) bai = 1.0;
+  std::u16string r = Begin(u"pt");
+  PutNums(r, {x, y, bai, ang});
+  PutInt(r, cod);
+  Emit(*this, std::move(r));
+}
+
+// --- Circles and arcs -------------------------------------------------------------------
+
+void TJGdata::S_Circle(double x, double y, double r) {
+  if (r <= kTol) return;
+  std::u16string s = Begin(u"ci");
+  PutNums(s, {x, y, r});
+  Emit(*this, std::move(s));
+}
+
+// Always the seven numbers, angles in degrees as given.
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h,
+                    double ka) {
+  if (r <= kTol || std::fabs(h) <= kTol) return;
+  std::u16string s = Begin(u"ci");
+  PutNums(s, {x, y, r, sa, ea, h, ka});
+  Emit(*this, std::move(s));
+}
+
+// --- Texts and dimensions ---------------------------------------------------------------
+
+void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
+                     const std::u16string& m) {
+  if (ZeroVector(x2, y2)) return;
+  if (MyRemoveSpaces(m).empty()) return;
+  Emit(*this, TextRecord(TextKeyword(no), x1, y1, x2, y2, m));
+}
+
+// "msg", the dimension line, then its text as a "cs" record; a blank text
+// becomes the length of the line.
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (SameCorner(lx1, ly1, lx2, ly2)) return;
+  if (ZeroVector(tx2, ty2)) return;
+  std::u16string text = MyRemoveSpaces(m).empty()
+                            ? MyFloatToStr(DimLength(lx1, ly1, lx2, ly2))
+                            : m;
+  Emit(*this, u"msg");
+  S_Line(lx1, ly1, lx2, ly2);
+  Emit(*this, TextRecord(u"cs", tx1, ty1, tx2, ty2, text));
+}
+
+// --- Polygon solids -----------------------------------------------------------------------
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+  if (SameCorner(x1, y1, x2, y2)) return;
+  std::u16string r = Begin(u"sl");
+  PutNums(r, {x1, y1, x2, y2});
+  Emit(*this, std::move(r));
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (SameCorner(x1, y1, x2, y2) || SameCorner(x2, y2, x3, y3) ||
+      SameCorner(x3, y3, x1, y1))
+    return;
+  std::u16string r = Begin(u"sl");
+  PutNums(r, {x1, y1, x2, y2, x3, y3});
+  Emit(*this, std::move(r));
+}
+
+// A quadrilateral with two neighbouring corners in one place is the triangle
+// of the other three; one whose diagonal corners meet has no area.
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4) {
+  if (SameCorner(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
+  if (SameCorner(x1, y1, x3, y3)) return;
+  if (SameCorner(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  if (SameCorner(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
+  if (SameCorner(x2, y2, x4, y4)) return;
+  if (SameCorner(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  std::u16string r = Begin(u"sl");
+  PutNums(r, {x1, y1, x2, y2, x3, y3, x4, y4});
+  Emit(*this, std::move(r));
+}
+
+// --- Circular solids --------------------------------------------------------------------------
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa,
+                       double da, int32_t cod) {
+  if (r <= kTol || std::fabs(h) <= kTol) return;
+  if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
+  std::u16string s = CircularSolid(u"sc", x, y, r, h, ka, sa, da);
+  PutInt(s, cod);
+  Emit(*this, std::move(s));
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa,
+                       double da, int32_t cod) {
+  if (r <= kTol || std::fabs(h) <= kTol) return;
+  if (cod != 100 && cod != 0) return;
+  std::u16string s = CircularSolid(u"se", x, y, r, h, ka, sa, da);
+  PutInt(s, cod);
+  Emit(*this, std::move(s));
+}
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa,
+                       double da, double ri) {
+  if (RingDegenerate(r, h, ri)) return;
+  std::u16string s = CircularSolid(u"so", x, y, r, h, ka, sa, da);
+  PutNums(s, {ri});
+  Emit(*this, std::move(s));
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa,
+                       double da, double ri) {
+  if (RingDegenerate(r, h, ri)) return;
+  std::u16string s = CircularSolid(u"sg", x, y, r, h, ka, sa, da);
+  PutNums(s, {ri});
+  Emit(*this, std::move(s));
+}
