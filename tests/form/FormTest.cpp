@@ -1,0 +1,250 @@
+// The window's behaviour through the headless toolkit: the component table,
+// the counts, every way to close it and what each leaves on disk.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FormFixture.h"
+
+using namespace vexa::ui;
+namespace hl = vexa::ui::headless;
+
+namespace {
+
+// A selection of every solid kind, plus kinds that are neither counted nor
+// traced: a two-point solid and a second circle solid.
+const std::string kSelection =
+    "bz\r\n"
+    "lg2\r\n"
+    "ly5\r\n"
+    "lc3\r\n"
+    "lt2\r\n"
+    "sl 0 0 10 0 10 10\r\n"
+    "sl 0 0 10 10 0 10\r\n"
+    "sl 20 0 30 0 30 10 20 10\r\n"
+    "sc 0 0 5 1 0 0 6.28318530717959 100\r\n"
+    "so 0 0 10 1 0 0 0 5\r\n"
+    "sg 0 0 10 1 0 0 0 5\r\n"
+    "se 0 0 5 1 0 0 1 100\r\n"
+    "sl 0 0 1 1\r\n";
+
+// The reply to kSelection after OK without the diagonal option.
+const std::string kReply =
+    "bz\r\n"
+    "lg2\r\n"
+    "ly5\r\n"
+    "lc3\r\n"
+    "lt2\r\n"
+    "ci 0 0 5\r\n"
+    "ci 0 0 10\r\n"
+    "ci 0 0 5\r\n"
+    "ci 0 0 10\r\n"
+    "ci 0 0 5\r\n"
+    "0 0 10 0\r\n"
+    "10 0 10 10\r\n"
+    "10 10 0 0\r\n"
+    "10 10 0 10\r\n"
+    "0 10 0 0\r\n"
+    "20 0 30 0\r\n"
+    "30 0 30 10\r\n"
+    "30 10 20 10\r\n"
+    "20 10 20 0\r\n";
+
+const std::string kDefaultSettings = "\xEF\xBB\xBF" "50\r\n50\r\n0\r\n";
+
+struct ComponentRow {
+  const char16_t* name;
+  const char16_t* parent;
+  Rect bounds;  // left, top, right, bottom in the parent's client area
+  const char16_t* caption;
+};
+
+}  // namespace
+
+TEST_F(FormTest, ComponentsAreLaidOutAsDesigned) {
+  TForm1 form;
+  const FormProps& p = form.Props();
+  EXPECT_EQ(form.Name(), u"Form1");
+  EXPECT_EQ(p.caption, u"Vexa - Morvane");
+  EXPECT_EQ(form.ChildArea(), (Rect{0, 0, 284, 227}));
+  EXPECT_EQ(p.color, Rgb(192, 220, 192));
+  EXPECT_EQ(p.font.name, u"Tahoma");
+  EXPECT_EQ(p.font.height, 13);
+  EXPECT_TRUE(p.minimizeBox);
+  EXPECT_FALSE(p.maximizeBox);
+
+  const std::vector<ComponentRow> table = {
+      {u"Panel1", u"Form1", {0, 0, 284, 186}, u""},
+      {u"Panel2", u"Form1", {0, 186, 284, 227}, u""},
+      {u"Label1", u"Panel1", {8, 8, 101, 24}, u"三角形ソリッド："},
+      {u"Label2", u"Panel1", {8, 32, 101, 48}, u"四角形ソリッド："},
+      {u"Label3", u"Panel1", {8, 56, 71, 72}, u"円ソリッド："},
+      {u"Label4", u"Panel1", {8, 80, 96, 96}, u"円環ソリッド１："},
+      {u"Label5", u"Panel1", {8, 104, 96, 120}, u"円環ソリッド２："},
+      {u"LabelA1", u"Panel1", {136, 8, 181, 24}, u""},
+      {u"LabelA2", u"Panel1", {136, 32, 181, 48}, u""},
+      {u"LabelA3", u"Panel1", {136, 56, 181, 72}, u""},
+      {u"LabelA4", u"Panel1", {136, 80, 181, 96}, u""},
+      {u"LabelA5", u"Panel1", {136, 104, 181, 120}, u""},
+      {u"CheckBox1", u"Panel1", {8, 128, 265, 145}, u"四角形ソリッドの対角線を作図する"},
+      {u"Label6", u"Panel1", {8, 152, 265, 168}, u"※ソリッドの区分線を意図的に残します"},
+      {u"LabelM", u"Panel1", {1, 169, 283, 185}, u""},
+      {u"Button1", u"Panel2", {4, 4, 89, 39}, u"ＯＫ (&Y)"},
+      {u"Button2", u"Panel2", {100, 4, 230, 39}, u"キャンセル (&N)"},
+  };
+  const auto all = form.AllControls();
+  ASSERT_EQ(all.size(), 17u);
+  for (const ComponentRow& row : table) {
+    SCOPED_TRACE(testing::Message() << "table row " << (&row - table.data()));
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [&](const Control* c) { return c->Name() == row.name; });
+    ASSERT_NE(it, all.end());
+    const Control& c = **it;
+    EXPECT_EQ(c.Parent()->Name(), row.parent);
+    EXPECT_EQ(c.BoundsRect(), row.bounds);
+    EXPECT_EQ(c.Caption(), row.caption);
+    EXPECT_EQ(c.ShownColor(), clMoneyGreen);  // labels show on their panel's colour
+  }
+  EXPECT_EQ(form.Panel1.Props().align, Align::Client);
+  EXPECT_EQ(form.Panel2.Props().align, Align::Bottom);
+  EXPECT_EQ(form.LabelM.Props().align, Align::Bottom);
+  EXPECT_EQ(form.LabelM.Props().alignment, TextAlign::Center);
+  EXPECT_EQ(form.Panel1.TabOrder(), 0);
+  EXPECT_EQ(form.Panel2.TabOrder(), 1);
+  EXPECT_EQ(form.Button1.TabOrder(), 0);
+  EXPECT_EQ(form.Button2.TabOrder(), 1);
+  EXPECT_EQ(form.TabStops(),
+            (std::vector<Control*>{&form.CheckBox1, &form.Button1, &form.Button2}));
+  EXPECT_EQ(form.DefaultButton(), &form.Button1);
+  EXPECT_EQ(form.CancelButton(), &form.Button2);
+  EXPECT_EQ(form.FindMnemonic(u'y'), &form.Button1);
+  EXPECT_EQ(form.FindMnemonic(u'N'), &form.Button2);
+}
+
+TEST_F(FormTest, ShowCountsTheFiveSolidKinds) {
+  Write(Exchange(), kSelection);
+  TForm1& form = ShowForm();
+  EXPECT_TRUE(form.Visible());
+  ASSERT_NE(form.JG, nullptr);
+  EXPECT_EQ(form.LabelA1.Caption(), u"2 個");
+  EXPECT_EQ(form.LabelA2.Caption(), u"1 個");
+  EXPECT_EQ(form.LabelA3.Caption(), u"1 個");
+  EXPECT_EQ(form.LabelA4.Caption(), u"1 個");
+  EXPECT_EQ(form.LabelA5.Caption(), u"1 個");
+  EXPECT_EQ(form.LabelM.Caption(), u"");
+  EXPECT_FALSE(form.OKflag);
+  EXPECT_EQ(form.AppPath, dir_.u16string() + std::u16string(1, fs::path::preferred_separator));
+  EXPECT_EQ(form.DatFile, Settings().u16string());
+  EXPECT_EQ(form.ActiveControl(), &form.CheckBox1);
+}
+
+// Every way of closing: OK writes the reply, the others leave the exchange
+// file as the host wrote it. The store is gone and the settings are saved
+// after each.
+struct CloseCase {
+  const char* name;
+  std::function<void(TForm1&)> act;
+  bool ok;
+};
+
+class CloseTest : public FormTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, WritesReplyOnlyAfterOkAndSettingsAlways) {
+  Write(Exchange(), kSelection);
+  TForm1& form = ShowForm();
+  GetParam().act(form);
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(form.OKflag, GetParam().ok);
+  EXPECT_EQ(form.JG, nullptr);
+  EXPECT_EQ(Read(Exchange()), GetParam().ok ? kReply : kSelection);
+  EXPECT_EQ(Read(Settings()), kDefaultSettings);
+
+  // A closed window takes no more input.
+  Write(Exchange(), kSelection);
+  hl::Press(form, hl::Key::Enter);
+  hl::Click(form.Button1);
+  EXPECT_EQ(Read(Exchange()), kSelection);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, CloseTest,
+    testing::Values(
+        CloseCase{"Enter", [](TForm1& f) { hl::Press(f, hl::Key::Enter); }, true},
+        CloseCase{"Escape", [](TForm1& f) { hl::Press(f, hl::Key::Escape); }, false},
+        CloseCase{"AltY", [](TForm1& f) { hl::PressAlt(f, u'y'); }, true},
+        CloseCase{"AltN", [](TForm1& f) { hl::PressAlt(f, u'n'); }, false},
+        CloseCase{"ClickOk", [](TForm1& f) { hl::Click(f.Button1); }, true},
+        CloseCase{"ClickCancel", [](TForm1& f) { hl::Click(f.Button2); }, false},
+        CloseCase{"CloseBox", [](TForm1& f) { hl::ClickCloseBox(f); }, false},
+        // Tab from the check box to OK, and on to Cancel: Enter presses the
+        // focused button.
+        CloseCase{"TabEnter",
+                  [](TForm1& f) {
+                    hl::Press(f, hl::Key::Tab);
+                    hl::Press(f, hl::Key::Enter);
+                  },
+                  true},
+        CloseCase{"TabTabEnter",
+                  [](TForm1& f) {
+                    hl::Press(f, hl::Key::Tab);
+                    hl::Press(f, hl::Key::Tab);
+                    hl::Press(f, hl::Key::Enter);
+                  },
+                  false},
+        CloseCase{"ShiftTabSpace",
+                  [](TForm1& f) {
+                    hl::Press(f, hl::Key::ShiftTab);
+                    hl::Press(f, hl::Key::Space);
+                  },
+                  false}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+TEST_F(FormTest, OptionAddsTheDiagonalAndIsRemembered) {
+  Write(Exchange(), kSelection);
+  TForm1& form = ShowForm();
+  hl::Press(form, hl::Key::Space);  // the check box has the focus
+  EXPECT_TRUE(form.CheckBox1.Checked());
+  hl::Press(form, hl::Key::Enter);  // Enter on the check box is OK
+  EXPECT_EQ(Read(Exchange()), kReply + "20 0 30 10\r\n");
+  EXPECT_EQ(Read(Settings()), kBom + "50\r\n50\r\n1\r\n");
+}
+
+TEST_F(FormTest, ClickingTheCheckBoxTwiceLeavesItOff) {
+  Write(Exchange(), kSelection);
+  TForm1& form = ShowForm();
+  hl::Click(form.CheckBox1);
+  hl::Click(form.CheckBox1);
+  hl::PressAlt(form, u'Y');
+  EXPECT_EQ(Read(Exchange()), kReply);
+}
+
+// Without a selection the host's current attributes are the store's starting
+// values: layer group 0, layer 0, colour 1, line type 1.
+TEST_F(FormTest, NoExchangeFileShowsZerosAndOkWritesTheAttributesOnly) {
+  TForm1& form = ShowForm();
+  for (const Control* c : {&form.LabelA1, &form.LabelA2, &form.LabelA3, &form.LabelA4,
+                           &form.LabelA5}) {
+    EXPECT_EQ(c->Caption(), u"0 個");
+  }
+  hl::Press(form, hl::Key::Enter);
+  EXPECT_EQ(Read(Exchange()), "lg0\r\nly0\r\nlc1\r\nlt1\r\n");
+  EXPECT_EQ(Read(Settings()), kDefaultSettings);
+}
+
+TEST_F(FormTest, SelectionWithoutSolidsGetsTheHostsCurrentAttributes) {
+  // UTF-8 with the mark: the reply is UTF-8 too. The width record appears
+  // because the file had one.
+  Write(Exchange(), kBom + "lg3\r\nlyA\r\nlc4\r\nlt5\r\nlw2\r\nlc7\r\n0 0 1 1\r\nci 0 0 1\r\n");
+  TForm1& form = ShowForm();
+  EXPECT_EQ(form.LabelA1.Caption(), u"0 個");
+  hl::Press(form, hl::Key::Enter);
+  EXPECT_EQ(Read(Exchange()), kBom + "lg3\r\nlyA\r\nlc4\r\nlt5\r\nlw2\r\n");
+}
+
+TEST_F(FormTest, OkOnAnEmptyFileWritesAttributesAndNoBz) {
+  Write(Exchange(), "");
+  TForm1& form = ShowForm();
+  hl::PressAlt(form, u'Y');
+  EXPECT_EQ(Read(Exchange()), "lg0\r\nly0\r\nlc1\r\nlt1\r\n");
+}
