@@ -1,0 +1,246 @@
+// vexa-cli: the program's jobs on one exchange file, without a window.
+//
+// Every reply is written by the library's own save, so its bytes equal those
+// of the program. File names reach the library as UTF-16: wmain on Windows,
+// UTF-8 arguments converted elsewhere.
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "Dump.h"
+#include "JwwGaibu.h"
+#include "TextFile.h"
+#include "Tracer.h"
+
+#ifndef VEXA_VERSION
+#define VEXA_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNotWritten = 1;
+constexpr int kUsage = 2;
+
+const char kHelp[] =
+    "Usage:\n"
+    "  vexa-cli [--diagonals] [--output OUT] [FILE]\n"
+    "      trace the outlines of the solids, as OK in the window does\n"
+    "  vexa-cli --replay[=a1,...,a8] [--output OUT] [FILE]\n"
+    "      write the whole selection back with attributes replaced\n"
+    "  vexa-cli --replay-polylines[=a1,...,a8] [--output OUT] [FILE]\n"
+    "      the same, with the lines of each polyline written together at the end\n"
+    "  vexa-cli --dump [FILE]\n"
+    "      the store as JSON Lines on standard output: a header object with every\n"
+    "      field, then one object per entity in the order of EntNo\n"
+    "  vexa-cli --counts [FILE]\n"
+    "      the five solid counts, one per line as NAME COUNT, in this order:\n"
+    "      triangles (EntSld3N), quadrilaterals (EntSld4N), circles (EntSldCN),\n"
+    "      rings1 (EntSldON), rings2 (EntSldGN)\n"
+    "\n"
+    "FILE is the exchange file, JWC_TEMP.TXT in the current folder by default.\n"
+    "Without --output the reply replaces FILE, as the program does.\n"
+    "a1..a8 replace layer group, layer, colour, line type, width, text colour,\n"
+    "text base code and solid colour (RGB, with colour 10); -1 keeps the entity's\n"
+    "own value. Without the list all eight are -1.\n"
+    "\n"
+    "Options for every job:\n"
+    "  --encoding NAME  code page of files without a byte order mark, for reading\n"
+    "                   and for the reply (for example cp932; default: the system's)\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Exit status: 0 done, 1 the reply or the output could not be written,\n"
+    "2 usage error.\n";
+
+enum class Job { Trace, Replay, ReplayPolylines, Dump, Counts };
+
+struct Options {
+  Job job = Job::Trace;
+  bool jobGiven = false;
+  bool diagonals = false;
+  std::optional<std::u16string> output;
+  std::optional<std::u16string> file;
+  std::optional<std::string> encoding;
+  std::array<int32_t, 8> attrs = {-1, -1, -1, -1, -1, -1, -1, -1};
+  bool help = false;
+  bool version = false;
+};
+
+std::string Narrow(std::u16string_view s) { return vexa::Utf16ToUtf8(std::u16string(s)); }
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "vexa-cli: %s (try --help)\n", message.c_str());
+  return kUsage;
+}
+
+// "a1,...,a8": exactly eight decimal integers.
+bool ParseAttrs(std::u16string_view text, std::array<int32_t, 8>& attrs) {
+  const std::string s = Narrow(text);
+  size_t pos = 0;
+  for (size_t k = 0; k < attrs.size(); ++k) {
+    const size_t end = k + 1 < attrs.size() ? s.find(',', pos) : s.size();
+    if (end == std::string::npos || end == pos) return false;
+    int32_t v = 0;
+    const char* first = s.data() + pos;
+    const char* last = s.data() + end;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last) return false;
+    attrs[k] = v;
+    pos = end + 1;
+  }
+  return true;
+}
+
+// Parses the arguments into opt; an error message, or nothing when they are sound.
+std::optional<std::string> Parse(const std::vector<std::u16string>& args, Options& opt) {
+  auto setJob = [&opt](Job job) -> std::optional<std::string> {
+    if (opt.jobGiven) return "only one of --replay, --replay-polylines, --dump, --counts";
+    opt.job = job;
+    opt.jobGiven = true;
+    return std::nullopt;
+  };
+  bool optionsEnd = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::u16string_view a = args[i];
+    if (optionsEnd || a.empty() || a[0] != u'-' || a == u"-") {
+      if (opt.file) return "more than one FILE: " + Narrow(a);
+      opt.file = std::u16string(a);
+      continue;
+    }
+    if (a == u"--") {
+      optionsEnd = true;
+      continue;
+    }
+    // --name=value or --name value for the options that take a value.
+    const size_t eq = a.find(u'=');
+    const std::u16string_view name = a.substr(0, eq);
+    std::optional<std::u16string_view> inlineValue;
+    if (eq != std::u16string_view::npos) inlineValue = a.substr(eq + 1);
+    auto value = [&](std::u16string_view& out) -> bool {
+      if (inlineValue) {
+        out = *inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::optional<std::string> error;
+    if (name == u"--help" && !inlineValue) {
+      opt.help = true;
+    } else if (name == u"--version" && !inlineValue) {
+      opt.version = true;
+    } else if (name == u"--diagonals" && !inlineValue) {
+      opt.diagonals = true;
+    } else if (name == u"--dump" && !inlineValue) {
+      error = setJob(Job::Dump);
+    } else if (name == u"--counts" && !inlineValue) {
+      error = setJob(Job::Counts);
+    } else if (name == u"--replay" || name == u"--replay-polylines") {
+      error = setJob(name == u"--replay" ? Job::Replay : Job::ReplayPolylines);
+      if (!error && inlineValue && !ParseAttrs(*inlineValue, opt.attrs))
+        error = "the list of " + Narrow(name) + " must be eight integers a1,...,a8";
+    } else if (name == u"--output") {
+      std::u16string_view v;
+      if (!value(v) || v.empty()) return std::string("--output needs a file name");
+      if (opt.output) return std::string("--output given twice");
+      opt.output = std::u16string(v);
+    } else if (name == u"--encoding") {
+      std::u16string_view v;
+      if (!value(v) || v.empty()) return std::string("--encoding needs a name");
+      opt.encoding = Narrow(v);
+    } else {
+      return "unknown option " + Narrow(a);
+    }
+    if (error) return error;
+  }
+  if (opt.diagonals && opt.job != Job::Trace) return std::string("--diagonals is for tracing only");
+  if (opt.output && (opt.job == Job::Dump || opt.job == Job::Counts))
+    return std::string("--output is for the jobs that write a reply");
+  return std::nullopt;
+}
+
+bool WriteOut(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
+}
+
+int Run(const std::vector<std::u16string>& args) {
+  Options opt;
+  if (const auto error = Parse(args, opt)) return UsageError(*error);
+  if (opt.help) return WriteOut(kHelp) ? kDone : kNotWritten;
+  if (opt.version) return WriteOut("vexa-cli " VEXA_VERSION "\n") ? kDone : kNotWritten;
+  if (opt.encoding) vexa::SetAnsiCodePage(*opt.encoding);
+
+  const std::u16string file = opt.file.value_or(u"JWC_TEMP.TXT");
+  TJGdata JG;
+  if (!JG.OpenTempFile(file))
+    std::fprintf(stderr, "vexa-cli: %s could not be read; the store is empty\n",
+                 Narrow(file).c_str());
+
+  switch (opt.job) {
+    case Job::Dump:
+      return vexa_cli::DumpStore(JG, stdout) ? kDone : kNotWritten;
+    case Job::Counts: {
+      const std::string text = "triangles " + std::to_string(JG.EntSld3N) +
+                               "\nquadrilaterals " + std::to_string(JG.EntSld4N) +
+                               "\ncircles " + std::to_string(JG.EntSldCN) + "\nrings1 " +
+                               std::to_string(JG.EntSldON) + "\nrings2 " +
+                               std::to_string(JG.EntSldGN) + "\n";
+      return WriteOut(text) ? kDone : kNotWritten;
+    }
+    case Job::Trace:
+      JG.S_Init();
+      BuildTraceReply(JG, opt.diagonals);
+      break;
+    case Job::Replay:
+    case Job::ReplayPolylines: {
+      JG.S_Init();
+      const auto& a = opt.attrs;
+      if (opt.job == Job::Replay)
+        JG.S_EntAll(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+      else
+        JG.S_EntAllp(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+      break;
+    }
+  }
+  const std::u16string out = opt.output.value_or(file);
+  if (!JG.SaveTempFile(out)) {
+    std::fprintf(stderr, "vexa-cli: the reply could not be written to %s\n",
+                 Narrow(out).c_str());
+    return kNotWritten;
+  }
+  return kDone;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  // JSON Lines and counts go out byte for byte, without CR LF translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::vector<std::u16string> args;
+  for (int i = 1; i < argc; ++i)
+    args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  return Run(args);
+}
+#else
+int main(int argc, char** argv) {
+  // The system's code page for files without a mark is the locale's character set.
+  std::setlocale(LC_CTYPE, "");
+  std::vector<std::u16string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(vexa::Utf8ToUtf16(argv[i]));
+  return Run(args);
+}
+#endif

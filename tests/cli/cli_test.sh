@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# One case of the vexa-cli tests: cli_test.sh CLI CASE TESTS_DIR.
+set -u
+cli=$1
+case_name=$2
+tests=$3
+data=$tests/data/reader
+expected=$tests/cli/expected
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# run EXPECTED_STATUS ARGS...: runs the tool, output in $work/out, $work/err.
+run() {
+  local want=$1
+  shift
+  "$cli" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "vexa-cli $* exited $got, expected $want; stderr: $(cat "$work/err")"
+}
+
+same() {  # same FILE EXPECTED_FILE
+  cmp -s "$1" "$2" || { diff <(tr ',' '\n' <"$2") <(tr ',' '\n' <"$1") | head -20 >&2; fail "$1 differs from $2"; }
+}
+
+counts() {  # counts T Q C O G: the expected --counts output
+  printf 'triangles %s\nquadrilaterals %s\ncircles %s\nrings1 %s\nrings2 %s\n' "$@"
+}
+
+one_line_message() {
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
+  grep -q '^vexa-cli: ' "$work/err" || fail "message without the program name: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "usage error wrote to stdout"
+}
+
+case $case_name in
+  dump_all_records)
+    run 0 --dump "$data/all_records.txt"
+    same "$work/out" "$expected/all_records.jsonl"
+    [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+    ;;
+  counts_all_records)
+    run 0 --counts "$data/all_records.txt"
+    same "$work/out" <(counts 2 1 1 1 1)
+    ;;
+  dump_cp932)
+    run 0 --encoding cp932 --dump "$data/cp932.txt"
+    same "$work/out" "$expected/cp932.jsonl"
+    ;;
+  counts_cp932)
+    run 0 --counts --encoding=cp932 "$data/cp932.txt"
+    same "$work/out" <(counts 1 1 0 0 0)
+    ;;
+  default_file)
+    cp "$data/all_records.txt" "$work/JWC_TEMP.TXT"
+    (cd "$work" && "$cli" --counts >out 2>err) || fail "exit $?"
+    same "$work/out" <(counts 2 1 1 1 1)
+    ;;
+  help_and_version)
+    run 0 --help
+    grep -q -- '--replay-polylines' "$work/out" || fail "help without the jobs"
+    run 0 --version
+    grep -qx 'vexa-cli [0-9][0-9.]*' "$work/out" || fail "version: $(cat "$work/out")"
+    ;;
+  usage_errors)
+    for args in "--bogus" "--dump --counts" "--replay --dump" "--replay=1,2,3" \
+                "--replay=1,2,3,4,5,6,7,8,9" "--replay=1,2,3,4,5,6,7,x" "--replay=" \
+                "--replay-polylines=1,,3,4,5,6,7,8" "--output" "--encoding" "a b" \
+                "--dump --output x" "--diagonals --replay" "-x" "--help=1"; do
+      # shellcheck disable=SC2086
+      run 2 $args
+      one_line_message
+    done
+    ;;
+  replay | replay_polylines)
+    job=--replay
+    [ "$case_name" = replay_polylines ] && job=--replay-polylines
+    cp "$data/all_records.txt" "$work/in.txt"
+    run 0 "$job=-1,-1,-1,-1,-1,-1,-1,-1" --output "$work/reply.txt" "$work/in.txt"
+    cmp -s "$data/all_records.txt" "$work/in.txt" || fail "the input changed"
+    head -c 3 "$work/reply.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "a UTF-8 file gets a UTF-8 reply"
+    run 0 --counts "$work/reply.txt"
+    same "$work/out" <(counts 2 1 1 1 1)
+    run 0 "$job=3,4,-1,-1,-1,-1,-1,-1" --output "$work/moved.txt" "$work/in.txt"
+    run 0 --dump "$work/moved.txt"
+    tail -n +2 "$work/out" | grep -v '"LGrp":3,"Lay":4' | grep -q . && fail "not every entity moved to 3/4"
+    true
+    ;;
+  replay_in_place)
+    cp "$data/all_records.txt" "$work/JWC_TEMP.TXT"
+    (cd "$work" && "$cli" --replay) || fail "exit $?"
+    cmp -s "$data/all_records.txt" "$work/JWC_TEMP.TXT" && fail "the file was not replaced"
+    run 0 --counts "$work/JWC_TEMP.TXT"
+    same "$work/out" <(counts 2 1 1 1 1)
+    ;;
+  trace | trace_diagonals)
+    flag=
+    [ "$case_name" = trace_diagonals ] && flag=--diagonals
+    cp "$data/all_records.txt" "$work/in.txt"
+    # shellcheck disable=SC2086
+    run 0 $flag --output "$work/reply.txt" "$work/in.txt"
+    run 0 --counts "$work/reply.txt"
+    same "$work/out" <(counts 0 0 0 0 0)
+    head -n 1 "$work/reply.txt" | cmp -s - <(printf '\xEF\xBB\xBFbz\r\n') || fail "the reply does not begin with bz"
+    run 0 --dump "$work/reply.txt"
+    grep -q '"EntLineN":0,' "$work/out" && fail "no outline lines"
+    true
+    ;;
+  reply_not_written)
+    run 1 --replay --output "$work/no/such/folder/reply.txt" "$data/all_records.txt"
+    [ -s "$work/err" ] || fail "no message"
+    run 1 --output "$work" "$data/all_records.txt"
+    ;;
+  missing_file)
+    run 0 --counts "$work/missing.txt"
+    same "$work/out" <(counts 0 0 0 0 0)
+    grep -q 'could not be read' "$work/err" || fail "no note on stderr"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
