@@ -91,7 +91,8 @@ Decimal RoundHalfUp(Decimal d, std::size_t n) {
     std::size_t i = n;
     while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
     if (i == 0) {
-      d.digits = "1" + std::string(n - 1, '0');
+      d.digits.assign(n, '0');
+      d.digits[0] = '1';
       ++d.exp;
     } else {
       ++d.digits[i - 1];
@@ -111,14 +112,14 @@ std::string Reference(double x) {
   std::string out = std::signbit(x) ? "-" : "";
   if (d.exp < -4 || d.exp > 14) {
     out += d.digits.substr(0, 1);
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    if (d.digits.size() > 1) out.append(".").append(d.digits, 1);
     return out + "E" + std::to_string(d.exp);
   }
   if (d.exp < 0) return out + "0." + std::string(-d.exp - 1, '0') + d.digits;
   std::string whole = d.digits;
   if (whole.size() < static_cast<std::size_t>(d.exp) + 1) whole.resize(d.exp + 1, '0');
   out += whole.substr(0, d.exp + 1);
-  if (whole.size() > static_cast<std::size_t>(d.exp) + 1) out += "." + whole.substr(d.exp + 1);
+  if (whole.size() > static_cast<std::size_t>(d.exp) + 1) out.append(".").append(whole, d.exp + 1);
   return out;
 }
 
@@ -211,7 +212,7 @@ TEST(FloatProperty, RandomDecimalValues) {
     const int ndigits = 1 + static_cast<int>(rng() % 17);
     std::string s = rng() % 2 ? "-" : "";
     for (int k = 0; k < ndigits; ++k) s.push_back(static_cast<char>('0' + rng() % 10));
-    s += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    s.append("e").append(std::to_string(static_cast<int>(rng() % 61) - 30));
     if (!CheckOne(Nearest(s))) ++failures;
   }
 }
