@@ -28,7 +28,7 @@ function(add_vexa_test name)
   target_compile_definitions(${name} PRIVATE
     VEXA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   if(WIN32)
-    target_link_options(${name} PRIVATE -municode -static)
+    target_link_options(${name} PRIVATE -static)
   endif()
   vexa_warnings(${name})
   if(CMAKE_CROSSCOMPILING)
