@@ -1,8 +1,9 @@
 // Building reply records: shared by the attribute writers (JwwWriter.cpp) and
 // the entity writers (JwwWriterEnt.cpp). Internal to the library.
 //
-// A record is built once into one string and moved into the reply buffer, so
-// that a reply of a million records costs one allocation per record.
+// A reply may hold a million records. Each is assembled in one reused scratch
+// string and lands in the reply buffer as a single allocation of exactly its
+// length; the buffer never holds spare room per line.
 #pragma once
 
 #include <cstdint>
@@ -18,42 +19,67 @@ namespace jwwrecord {
 // The tolerance of every degeneracy test of the writers.
 inline constexpr double kTol = 1e-10;
 
-// Starts a record with its keyword; room for a typical record of numbers.
-inline std::u16string Begin(const char16_t* key) {
-  std::u16string s;
-  s.reserve(96);
-  s += key;
-  return s;
+// Moves a finished line into the reply buffer as its next line.
+inline void Emit(TJGdata& d, std::u16string&& s) {
+  TJGdata::AppendSlot(d.t_Mem, d.t_MemN) = std::move(s);
 }
 
-// Appends a space and the number text of each real.
-inline void PutNums(std::u16string& s, std::initializer_list<double> vs) {
-  for (double v : vs) {
-    s += u' ';
-    s += MyFloatToStr(v);
+// One record under construction: the keyword, then fields. Only one Record may
+// be alive at a time (they share the scratch string), so a writer finishes its
+// record with Emit before it calls another writer.
+class Record {
+ public:
+  explicit Record(const char16_t* key) : s_(Scratch()) {
+    s_.clear();
+    s_ += key;
   }
-}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
 
-// Appends a space and the decimal text of an integer.
-inline void PutInt(std::u16string& s, int32_t n) {
-  s += u' ';
-  s += MyIntToStr(n);
-}
+  // A space and the number text of each real.
+  Record& Nums(std::initializer_list<double> vs) {
+    for (double v : vs) {
+      s_ += u' ';
+      s_ += MyFloatToStr(v);
+    }
+    return *this;
+  }
+  // A space and the decimal text of an integer.
+  Record& Int(int32_t n) {
+    s_ += u' ';
+    s_ += MyIntToStr(n);
+    return *this;
+  }
+  // Text appended as it is.
+  Record& Raw(const std::u16string& t) {
+    s_ += t;
+    return *this;
+  }
+  // Text without the characters below U+0020: a line break inside a text
+  // would end the record and let the rest be read as records of its own. The
+  // reader drops these characters anyway.
+  Record& Text(const std::u16string& t) {
+    for (char16_t c : t)
+      if (c >= 0x20) s_ += c;
+    return *this;
+  }
+  void Emit(TJGdata& d) { jwwrecord::Emit(d, std::u16string(s_)); }
 
-// The text without the characters below U+0020. A line break inside a text
-// would end the record and let the rest of the text be read as records of its
-// own; the reader drops these characters anyway.
+ private:
+  static std::u16string& Scratch() {
+    thread_local std::u16string s;
+    return s;
+  }
+  std::u16string& s_;
+};
+
+// The text without the characters below U+0020 (see Record::Text).
 inline std::u16string NoControls(const std::u16string& s) {
   std::u16string r;
   r.reserve(s.size());
   for (char16_t c : s)
     if (c >= 0x20) r += c;
   return r;
-}
-
-// Moves a finished record into the reply buffer as its next line.
-inline void Emit(TJGdata& d, std::u16string&& s) {
-  TJGdata::AppendSlot(d.t_Mem, d.t_MemN) = std::move(s);
 }
 
 }  // namespace jwwrecord

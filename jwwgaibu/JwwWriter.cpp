@@ -15,10 +15,9 @@
 #include "MyFunc.h"
 #include "TextFile.h"
 
-using jwwrecord::Begin;
 using jwwrecord::Emit;
 using jwwrecord::NoControls;
-using jwwrecord::PutNums;
+using jwwrecord::Record;
 
 namespace {
 
@@ -127,15 +126,11 @@ int32_t TJGdata::ConvLtp(int32_t a) {
 // --- Records that are always written --------------------------------------------
 
 void TJGdata::S_Comment(const std::u16string& s) {
-  std::u16string r = Begin(u"h#");
-  r += NoControls(s);
-  Emit(*this, std::move(r));
+  Record(u"h#").Text(s).Emit(*this);
 }
 
 void TJGdata::S_Area() {
-  std::u16string r = Begin(u"hn");
-  PutNums(r, {AreaX1, AreaY1, AreaX2, AreaY2});
-  Emit(*this, std::move(r));
+  Record(u"hn").Nums({AreaX1, AreaY1, AreaX2, AreaY2}).Emit(*this);
 }
 
 // --- Modal attribute records ------------------------------------------------------
@@ -205,9 +200,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
   if (mjs != 0) {
     Emit(*this, u"cn" + MyIntToStr(mjs));
   } else {
-    std::u16string r = Begin(u"cn0");
-    PutNums(r, {mw, mh, md, static_cast<double>(col)});
-    Emit(*this, std::move(r));
+    Record(u"cn0").Nums({mw, mh, md, static_cast<double>(col)}).Emit(*this);
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;
@@ -232,9 +225,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
   std::u16string f = NoControls(fnt);
   if (f.empty() || f == u"<>") f = NoControls(CurFont);
   if (!w_FlgFont && f == w_Font) return;
-  std::u16string r = Begin(u"cn\"$");
-  r += f;
-  Emit(*this, std::move(r));
+  Record(u"cn\"$").Raw(f).Emit(*this);
   w_Font = std::move(f);
   w_FlgFont = false;
 }
@@ -252,9 +243,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode) {
 void TJGdata::S_SCol(int32_t col) {
   if (col < 0 || col > 0xFFFFFF) col = 0;
   if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  std::u16string r = Begin(u"lc10");
-  jwwrecord::PutInt(r, col);
-  Emit(*this, std::move(r));
+  Record(u"lc10").Int(col).Emit(*this);
   w_SlCol = col;
   w_FlgSCol = false;
   w_Col = 10;

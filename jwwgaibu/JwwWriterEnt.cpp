@@ -13,12 +13,9 @@
 #include "JwwRecord.h"
 #include "MyFunc.h"
 
-using jwwrecord::Begin;
 using jwwrecord::Emit;
 using jwwrecord::kTol;
-using jwwrecord::NoControls;
-using jwwrecord::PutInt;
-using jwwrecord::PutNums;
+using jwwrecord::Record;
 
 namespace {
 
@@ -38,13 +35,9 @@ const char16_t* TextKeyword(int32_t no) {
 
 // key x1 y1 x2 y2 "text: the double quote makes the reader take the rest of
 // the line, blanks included, as the text; no closing quote follows.
-std::u16string TextRecord(const char16_t* key, double x1, double y1, double x2, double y2,
-                          const std::u16string& text) {
-  std::u16string r = Begin(key);
-  PutNums(r, {x1, y1, x2, y2});
-  r += u" \"";
-  r += NoControls(text);
-  return r;
+void TextRecord(TJGdata& d, const char16_t* key, double x1, double y1, double x2, double y2,
+                const std::u16string& text) {
+  Record(key).Nums({x1, y1, x2, y2}).Raw(u" \"").Text(text).Emit(d);
 }
 
 // The length of a dimension line as its default text: rounded to the nearest
@@ -54,14 +47,6 @@ double DimLength(double lx1, double ly1, double lx2, double ly2) {
   const double q = d / kTol + 0.5;
   if (!std::isfinite(q)) return d;
   return std::trunc(q) * kTol;
-}
-
-// sc/se/so/sg x y r h ka sa da <last>, angles in radians.
-std::u16string CircularSolid(const char16_t* key, double x, double y, double r, double h,
-                             double ka, double sa, double da) {
-  std::u16string s = Begin(key);
-  PutNums(s, {x, y, r, h, ka, sa, da});
-  return s;
 }
 
 // A ring's inner radius must lie strictly between the tolerance and r less it.
@@ -75,11 +60,8 @@ bool RingDegenerate(double r, double h, double ri) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SameCorner(x1, y1, x2, y2)) return;
-  std::u16string r;
-  r.reserve(96);
-  r += MyFloatToStr(x1);
-  PutNums(r, {y1, x2, y2});
-  Emit(*this, std::move(r));
+  // No keyword: the four numbers alone.
+  Record(u"").Raw(MyFloatToStr(x1)).Nums({y1, x2, y2}).Emit(*this);
 }
 
 void TJGdata::S_PLineStart() { Emit(*this, u"pl"); }
@@ -120,37 +102,28 @@ void TJGdata::S_PLineReset() {
 // --- Points and marks ---------------------------------------------------------------
 
 void TJGdata::S_Ten(double x, double y) {
-  std::u16string r = Begin(u"pt");
-  PutNums(r, {x, y});
-  Emit(*this, std::move(r));
+  Record(u"pt").Nums({x, y}).Emit(*this);
 }
 
 // Mark codes run from -7 to 11; any other becomes -3. A zero factor becomes 1.
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   if (cod < -7 || cod > 11) cod = -3;
   if (std::fabs(bai) <= kTol) bai = 1.0;
-  std::u16string r = Begin(u"pt");
-  PutNums(r, {x, y, bai, ang});
-  PutInt(r, cod);
-  Emit(*this, std::move(r));
+  Record(u"pt").Nums({x, y, bai, ang}).Int(cod).Emit(*this);
 }
 
 // --- Circles and arcs -------------------------------------------------------------------
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (r <= kTol) return;
-  std::u16string s = Begin(u"ci");
-  PutNums(s, {x, y, r});
-  Emit(*this, std::move(s));
+  Record(u"ci").Nums({x, y, r}).Emit(*this);
 }
 
 // Always the seven numbers, angles in degrees as given.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h,
                     double ka) {
   if (r <= kTol || std::fabs(h) <= kTol) return;
-  std::u16string s = Begin(u"ci");
-  PutNums(s, {x, y, r, sa, ea, h, ka});
-  Emit(*this, std::move(s));
+  Record(u"ci").Nums({x, y, r, sa, ea, h, ka}).Emit(*this);
 }
 
 // --- Texts and dimensions ---------------------------------------------------------------
@@ -159,7 +132,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   if (ZeroVector(x2, y2)) return;
   if (MyRemoveSpaces(m).empty()) return;
-  Emit(*this, TextRecord(TextKeyword(no), x1, y1, x2, y2, m));
+  TextRecord(*this, TextKeyword(no), x1, y1, x2, y2, m);
 }
 
 // "msg", the dimension line, then its text as a "cs" record; a blank text
@@ -173,25 +146,21 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                             : m;
   Emit(*this, u"msg");
   S_Line(lx1, ly1, lx2, ly2);
-  Emit(*this, TextRecord(u"cs", tx1, ty1, tx2, ty2, text));
+  TextRecord(*this, u"cs", tx1, ty1, tx2, ty2, text);
 }
 
 // --- Polygon solids -----------------------------------------------------------------------
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (SameCorner(x1, y1, x2, y2)) return;
-  std::u16string r = Begin(u"sl");
-  PutNums(r, {x1, y1, x2, y2});
-  Emit(*this, std::move(r));
+  Record(u"sl").Nums({x1, y1, x2, y2}).Emit(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (SameCorner(x1, y1, x2, y2) || SameCorner(x2, y2, x3, y3) ||
       SameCorner(x3, y3, x1, y1))
     return;
-  std::u16string r = Begin(u"sl");
-  PutNums(r, {x1, y1, x2, y2, x3, y3});
-  Emit(*this, std::move(r));
+  Record(u"sl").Nums({x1, y1, x2, y2, x3, y3}).Emit(*this);
 }
 
 // A quadrilateral with two neighbouring corners in one place is the triangle
@@ -204,9 +173,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   if (SameCorner(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
   if (SameCorner(x2, y2, x4, y4)) return;
   if (SameCorner(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  std::u16string r = Begin(u"sl");
-  PutNums(r, {x1, y1, x2, y2, x3, y3, x4, y4});
-  Emit(*this, std::move(r));
+  Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
 }
 
 // --- Circular solids --------------------------------------------------------------------------
@@ -215,32 +182,24 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
                        double da, int32_t cod) {
   if (r <= kTol || std::fabs(h) <= kTol) return;
   if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
-  std::u16string s = CircularSolid(u"sc", x, y, r, h, ka, sa, da);
-  PutInt(s, cod);
-  Emit(*this, std::move(s));
+  Record(u"sc").Nums({x, y, r, h, ka, sa, da}).Int(cod).Emit(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa,
                        double da, int32_t cod) {
   if (r <= kTol || std::fabs(h) <= kTol) return;
   if (cod != 100 && cod != 0) return;
-  std::u16string s = CircularSolid(u"se", x, y, r, h, ka, sa, da);
-  PutInt(s, cod);
-  Emit(*this, std::move(s));
+  Record(u"se").Nums({x, y, r, h, ka, sa, da}).Int(cod).Emit(*this);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa,
                        double da, double ri) {
   if (RingDegenerate(r, h, ri)) return;
-  std::u16string s = CircularSolid(u"so", x, y, r, h, ka, sa, da);
-  PutNums(s, {ri});
-  Emit(*this, std::move(s));
+  Record(u"so").Nums({x, y, r, h, ka, sa, da, ri}).Emit(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa,
                        double da, double ri) {
   if (RingDegenerate(r, h, ri)) return;
-  std::u16string s = CircularSolid(u"sg", x, y, r, h, ka, sa, da);
-  PutNums(s, {ri});
-  Emit(*this, std::move(s));
+  Record(u"sg").Nums({x, y, r, h, ka, sa, da, ri}).Emit(*this);
 }
