@@ -99,11 +99,15 @@ struct TJGdata::TReadState {
   // The table has 400 places: at the 401st token the rest of the line is
   // dropped, so the count never exceeds 400 and nothing is written outside it.
   void Split(const std::u16string& line) {
-    buf.clear();
+    // Tokens never hold more units than the line, so buf is sized once and
+    // written through a pointer.
+    const size_t n = line.size();
+    if (buf.size() < n) buf.resize(n);
+    char16_t* const first = buf.data();
+    char16_t* out = first;
     int32_t cur = 0;
     start[0] = 0;
     bool rest = false;
-    const size_t n = line.size();
     for (size_t i = 0; i < n; ++i) {
       const char16_t c = line[i];
       if (!rest) {
@@ -112,29 +116,30 @@ struct TJGdata::TReadState {
           continue;
         }
         if (c == u'=') {
-          buf.push_back(c);
+          *out++ = c;
           rest = true;
           continue;
         }
         if (c == u' ' || c == u'\t') {
-          if (buf.size() > start[cur]) {
+          const size_t end = static_cast<size_t>(out - first);
+          if (end > start[cur]) {
             if (cur + 1 == kMaxTokens) break;
             ++cur;
-            start[cur] = buf.size();
+            start[cur] = end;
           }
           continue;
         }
       }
       if (c < 0x20) continue;
       if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(line[i + 1])) {
-        buf.push_back(c);
-        buf.push_back(line[++i]);
+        *out++ = c;
+        *out++ = line[++i];
         continue;
       }
-      buf.push_back(c);
+      *out++ = c;
     }
     count = cur + 1;
-    start[count] = buf.size();
+    start[count] = static_cast<size_t>(out - first);
   }
 };
 
