@@ -6,6 +6,8 @@
 namespace vexa {
 
 // A file (not a folder) of that name exists; symbolic links are followed.
+// On POSIX only regular files count, so that pipes and devices, which could
+// not be loaded, do not either.
 bool FileExists(const std::u16string& path);
 // Deletes the file. False when the name is empty or invalid, or the deletion
 // fails (missing file, access denied, file in use).

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,21 @@ void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16str
 void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
                       std::vector<std::u16string>& lines);
 
-// Appends the lines of text that is already UTF-16.
+// Makes room in lines for the lines of the text: one per LF, or per CR when
+// it has no LF.
+void ReserveLines(const char* data, std::size_t size, std::vector<std::u16string>& lines);
+void ReserveLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines);
+
+// Large files go through the code page converters in pieces of about this
+// size, so that the converted text never has to be held whole.
+constexpr std::size_t kDecodePiece = 4u << 20;
+
+// The end of the piece that starts at from: at most limit bytes ending just
+// after an LF if the window holds one, else just after the first break beyond
+// it; a CR LF is never split. The last piece ends with the data.
+std::size_t PieceEnd(const char* data, std::size_t from, std::size_t size, std::size_t limit);
+
+// Appends the lines of text that is already UTF-16 (without reserving room).
 void AppendLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines);
 
 // Decodes UTF-8 into out, which must hold at least size units; returns the
@@ -37,8 +52,14 @@ bool IsUtf8CharsetName(std::string_view name);
 
 // --- Supplied by the platform half -----------------------------------------
 
-// Reads the whole regular file into bytes; false when it cannot be opened or read.
-bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+// A whole file's bytes, in a buffer that is not cleared before it is filled.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
+
+// Reads the whole regular file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::u16string& path, FileBytes& bytes);
 
 // Decodes bytes of the ANSI code page (AnsiCodePage(), else the system's) and
 // appends their lines; invalid bytes become U+FFFD.

@@ -8,6 +8,8 @@
 #include "TextFile.h"
 
 #include <cstring>
+#include <type_traits>
+#include <exception>
 
 #include "TextCodec.h"
 
@@ -88,6 +90,7 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
 }
 
 void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
+  ReserveLines(data, size, lines);
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* const end = p + size;
   std::u16string scratch;
@@ -113,6 +116,67 @@ void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16str
       if (*p++ == '\r' && p < end && *p == '\n') ++p;
     }
   }
+}
+
+namespace {
+
+// How many units of p equal unit, a word of eight bytes (or four UTF-16
+// units) at a time. After the XOR a matching unit is zero, and exactly the
+// zero units keep their top bit clear under ((w & low) + low) | w; the top
+// bits, shifted down, are summed per unit and then across the word.
+template <typename Unit>
+std::size_t CountUnit(const Unit* p, std::size_t size, Unit unit) {
+  constexpr int kBits = 8 * sizeof(Unit);
+  constexpr std::uint64_t kLow = sizeof(Unit) == 1 ? 0x7F7F7F7F7F7F7F7FULL : 0x7FFF7FFF7FFF7FFFULL;
+  constexpr std::uint64_t kSpread = sizeof(Unit) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
+  constexpr std::size_t kPerWord = 8 / sizeof(Unit);
+  // Rounds per partial sum, so that the sum across the word fits one unit.
+  constexpr std::size_t kRounds = sizeof(Unit) == 1 ? 31 : 8191;
+  const std::uint64_t pattern = kSpread * static_cast<std::make_unsigned_t<Unit>>(unit);
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (size - i >= kPerWord) {
+    std::uint64_t sums = 0;
+    for (std::size_t k = 0; k < kRounds && size - i >= kPerWord; ++k, i += kPerWord) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      w ^= pattern;
+      sums += ~(((w & kLow) + kLow) | w | kLow) >> (kBits - 1);
+    }
+    count += (sums * kSpread) >> (64 - kBits);
+  }
+  for (; i < size; ++i) count += p[i] == unit;
+  return count;
+}
+
+template <typename Unit>
+void ReserveLinesOf(const Unit* p, std::size_t size, std::vector<std::u16string>& lines) {
+  // Growing the list line by line would move every line several times.
+  std::size_t count = CountUnit(p, size, Unit('\n'));
+  if (count == 0) count = CountUnit(p, size, Unit('\r'));
+  lines.reserve(lines.size() + count + 1);
+}
+
+}  // namespace
+
+void ReserveLines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
+  ReserveLinesOf(data, size, lines);
+}
+
+void ReserveLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines) {
+  ReserveLinesOf(text, size, lines);
+}
+
+std::size_t PieceEnd(const char* p, std::size_t from, std::size_t size, std::size_t limit) {
+  if (size - from <= limit) return size;
+  std::size_t end = from + limit;
+  while (end > from && p[end - 1] != '\n') --end;
+  if (end > from) return end;
+  // No LF in the window: the first break after it.
+  end = from + limit;
+  while (end < size && p[end] != '\n' && p[end] != '\r') ++end;
+  if (end < size && p[end] == '\r' && end + 1 < size && p[end + 1] == '\n') ++end;
+  return end < size ? end + 1 : size;
 }
 
 void AppendLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines) {
@@ -146,6 +210,7 @@ void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
     }
   }
   if (size & 1) text[units] = 0xFFFD;
+  ReserveLines(text.data(), text.size(), lines);
   AppendLines(text.data(), text.size(), lines);
 }
 
@@ -200,35 +265,29 @@ std::string& AnsiName() {
 // Lines are gathered into chunks of about this many bytes before each write.
 constexpr std::size_t kChunk = 1 << 20;
 
-}  // namespace
-
-void SetAnsiCodePage(const std::string& name) { AnsiName() = name; }
-
-const std::string& AnsiCodePage() { return AnsiName(); }
-
-bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
-                   bool& utf8Bom) {
+bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines, bool& utf8Bom) {
   lines.clear();
   utf8Bom = false;
-  std::string bytes;
+  textcodec::FileBytes bytes;
   if (!textcodec::ReadWholeFile(path, bytes)) return false;
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
+  const char* const data = bytes.data.get();
+  const auto* b = reinterpret_cast<const unsigned char*>(data);
+  const std::size_t n = bytes.size;
   if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     utf8Bom = true;
-    textcodec::AppendUtf8Lines(bytes.data() + 3, n - 3, lines);
+    textcodec::AppendUtf8Lines(data + 3, n - 3, lines);
   } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-    textcodec::AppendUtf16Lines(bytes.data() + 2, n - 2, false, lines);
+    textcodec::AppendUtf16Lines(data + 2, n - 2, false, lines);
   } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-    textcodec::AppendUtf16Lines(bytes.data() + 2, n - 2, true, lines);
+    textcodec::AppendUtf16Lines(data + 2, n - 2, true, lines);
   } else {
-    textcodec::AppendAnsiLines(bytes.data(), n, lines);
+    textcodec::AppendAnsiLines(data, n, lines);
   }
   return true;
 }
 
-bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                   TextEncoding encoding) {
+bool SaveLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+               TextEncoding encoding) {
   textcodec::AtomicFile file;
   if (!file.Open(path)) return false;
   std::string out;
@@ -264,6 +323,35 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
   }
   if (!out.empty() && !file.Write(out.data(), out.size())) return false;
   return file.Commit();
+}
+
+}  // namespace
+
+void SetAnsiCodePage(const std::string& name) { AnsiName() = name; }
+
+const std::string& AnsiCodePage() { return AnsiName(); }
+
+bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
+                   bool& utf8Bom) {
+  // Running out of memory on a huge file is a failed load, like any other.
+  try {
+    return LoadLines(path, lines, utf8Bom);
+  } catch (const std::exception&) {
+    lines.clear();
+    lines.shrink_to_fit();
+    utf8Bom = false;
+    return false;
+  }
+}
+
+bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                   TextEncoding encoding) {
+  // The temporary file goes with the exception; the target stays as it was.
+  try {
+    return SaveLines(path, lines, encoding);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::u16string Utf8ToUtf16(const std::string& s) {

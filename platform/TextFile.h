@@ -3,8 +3,11 @@
 // Loading decodes UTF-8 when the file begins with EF BB BF (and reports it),
 // UTF-16 LE/BE after their marks, and the ANSI code page otherwise. Lines end
 // at CR LF, LF or CR; the break is not part of the line, and a break at the
-// very end starts no further line. Bytes that are invalid in the encoding
-// decode to U+FFFD: bad bytes never make loading fail or lose lines.
+// very end starts no further line ("a\r\n" is one line, "a\r\n\r\n" two,
+// an empty file none). Bytes that are invalid in the encoding decode to
+// U+FFFD (in UTF-8 one per maximal invalid sequence; in UTF-16 for each lone
+// surrogate and an odd last byte): bad bytes never make loading fail or lose
+// lines. Only regular files load: a folder, pipe or device fails at once.
 //
 // Saving writes every line followed by CR LF, either in the ANSI code page
 // without a mark (characters it cannot hold become '?') or in UTF-8 with
@@ -22,17 +25,21 @@ enum class TextEncoding { Ansi, Utf8Bom };
 
 // The ANSI code page used for files without a byte order mark. Empty (the
 // default) means the system's: on Windows the system code page, elsewhere the
-// locale's character set (UTF-8 where the locale names none or plain ASCII).
-// A name such as "cp932" selects another for the whole process.
+// locale's character set as it stands (UTF-8 where the locale names none or
+// plain ASCII). A name such as "cp932" selects another for the whole process
+// (on Windows "cpNNN" is code page NNN; elsewhere any name iconv knows); a
+// name the system does not know leaves the system's in force.
 void SetAnsiCodePage(const std::string& name);
 const std::string& AnsiCodePage();
 
-// Loads the whole file. False when it cannot be opened or read (lines is then
-// empty). utf8Bom is set when the file began with the UTF-8 mark.
+// Loads the whole file, replacing what lines held. False when it cannot be
+// opened or read (lines is then empty). utf8Bom is set when the file began
+// with the UTF-8 mark.
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
                    bool& utf8Bom);
 
-// Saves atomically; false when any step failed (the target is then untouched).
+// Saves atomically; false when any step failed (the target is then untouched
+// and no temporary file is left). A replaced file keeps its permissions on POSIX.
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    TextEncoding encoding);
 

@@ -16,6 +16,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <ctime>
 #include <string>
 
@@ -68,8 +70,8 @@ bool CloseFd(int fd) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
+bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
+  bytes = FileBytes{};
   std::string native;
   if (!posix::NativePath(path, native)) return false;
   // Non-blocking so that a pipe cannot hold the open; only regular files are read.
@@ -82,65 +84,91 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   }
   // The size is a hint: the file may change while it is read.
   std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-  bytes.resize(capacity);
+  bytes.data.reset(new (std::nothrow) char[capacity]);
+  if (!bytes.data) {
+    CloseFd(fd);
+    return false;
+  }
   std::size_t got = 0;
   for (;;) {
     if (got == capacity) {
+      std::unique_ptr<char[]> more(new (std::nothrow) char[capacity * 2]);
+      if (!more) {
+        CloseFd(fd);
+        bytes = FileBytes{};
+        return false;
+      }
+      std::memcpy(more.get(), bytes.data.get(), got);
+      bytes.data = std::move(more);
       capacity *= 2;
-      bytes.resize(capacity);
     }
-    const ssize_t n = ::read(fd, bytes.data() + got, capacity - got);
+    const ssize_t n = ::read(fd, bytes.data.get() + got, capacity - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       CloseFd(fd);
-      bytes.clear();
+      bytes = FileBytes{};
       return false;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   CloseFd(fd);
-  bytes.resize(got);
+  bytes.size = got;
   return true;
 }
 
 void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
   const std::string charset = AnsiCharset();
-  Iconv cv(kNativeUtf16, charset.c_str());
-  if (charset.empty() || !cv.ok()) {
+  if (charset.empty()) {
     AppendUtf8Lines(data, size, lines);
     return;
   }
-  // The whole file is converted in one go, then split; the conversion puts
-  // U+FFFD for a byte it cannot take and goes on with the next byte.
-  std::u16string text(size + 16, u'\0');
-  char* in = const_cast<char*>(data);
-  std::size_t inLeft = size;
-  std::size_t used = 0;  // units written
-  while (inLeft > 0) {
-    char* out = reinterpret_cast<char*>(text.data() + used);
-    std::size_t outLeft = (text.size() - used) * sizeof(char16_t);
-    const std::size_t r = ::iconv(cv.get(), &in, &inLeft, &out, &outLeft);
-    const int err = errno;
-    used = text.size() - outLeft / sizeof(char16_t);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (err == E2BIG || text.size() - used < 2) {
-      text.resize(text.size() * 2 + 16);
-      if (err == E2BIG) continue;
-    }
-    // EILSEQ (invalid here), EINVAL (cut short at the end) or anything else.
-    text[used++] = 0xFFFD;
-    ++in;
-    --inLeft;
-    ::iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
+  Iconv cv(kNativeUtf16, charset.c_str());
+  if (!cv.ok()) {
+    AppendUtf8Lines(data, size, lines);
+    return;
   }
-  AppendLines(text.data(), used, lines);
+  ReserveLines(data, size, lines);
+  // Pieces of whole lines are converted and then split. The converter puts
+  // U+FFFD for a byte it cannot take and goes on with the next byte.
+  std::u16string text;
+  std::size_t from = 0;
+  while (from < size) {
+    const std::size_t end = PieceEnd(data, from, size, kDecodePiece);
+    char* in = const_cast<char*>(data + from);
+    std::size_t inLeft = end - from;
+    text.resize(inLeft + 16);
+    std::size_t used = 0;  // units written
+    while (inLeft > 0) {
+      char* out = reinterpret_cast<char*>(text.data() + used);
+      std::size_t outLeft = (text.size() - used) * sizeof(char16_t);
+      const std::size_t r = ::iconv(cv.get(), &in, &inLeft, &out, &outLeft);
+      const int err = errno;
+      used = text.size() - outLeft / sizeof(char16_t);
+      if (r != static_cast<std::size_t>(-1)) break;
+      if (err == E2BIG || used == text.size()) {
+        text.resize(text.size() * 2 + 16);
+        if (err == E2BIG) continue;
+      }
+      // EILSEQ (invalid here), EINVAL (cut short at the end) or anything else.
+      text[used++] = 0xFFFD;
+      ++in;
+      --inLeft;
+      ::iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+    AppendLines(text.data(), used, lines);
+    from = end;
+  }
 }
 
 void AppendAnsi(std::string& out, const char16_t* text, std::size_t size) {
   const std::string charset = AnsiCharset();
+  if (charset.empty()) {
+    AppendUtf8(out, text, size);
+    return;
+  }
   Iconv cv(charset.c_str(), kNativeUtf16);
-  if (charset.empty() || !cv.ok()) {
+  if (!cv.ok()) {
     AppendUtf8(out, text, size);
     return;
   }

@@ -12,6 +12,9 @@
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "TextCodec.h"
@@ -98,24 +101,10 @@ bool DecodeStrict(UINT cp, const char* p, int n, std::u16string& text) {
   }
 }
 
-// The end of the next piece: at most about limit bytes, ending just after a
-// line break (a CR LF is never split), or at the end.
-std::size_t PieceEnd(const char* p, std::size_t from, std::size_t size, std::size_t limit) {
-  if (size - from <= limit) return size;
-  std::size_t end = from + limit;
-  while (end > from && p[end - 1] != '\n') --end;
-  if (end > from) return end;
-  // No LF in the window: the first break after it.
-  end = from + limit;
-  while (end < size && p[end] != '\n' && p[end] != '\r') ++end;
-  if (end < size && p[end] == '\r' && end + 1 < size && p[end + 1] == '\n') ++end;
-  return end < size ? end + 1 : size;
-}
-
 }  // namespace
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
+bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
+  bytes = FileBytes{};
   std::wstring native;
   if (!win32::NativePath(path, native)) return false;
   HANDLE h = CreateFileW(native.c_str(), GENERIC_READ,
@@ -130,25 +119,36 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   }
   // The size is a hint: the file may change while it is read.
   std::size_t capacity = static_cast<std::size_t>(size.QuadPart) + 1;
-  bytes.resize(capacity);
+  bytes.data.reset(new (std::nothrow) char[capacity]);
+  if (!bytes.data) {
+    CloseHandle(h);
+    return false;
+  }
   std::size_t got = 0;
   for (;;) {
     if (got == capacity) {
+      std::unique_ptr<char[]> more(new (std::nothrow) char[capacity * 2]);
+      if (!more) {
+        CloseHandle(h);
+        bytes = FileBytes{};
+        return false;
+      }
+      std::memcpy(more.get(), bytes.data.get(), got);
+      bytes.data = std::move(more);
       capacity *= 2;
-      bytes.resize(capacity);
     }
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - got, 1u << 30));
     DWORD n = 0;
-    if (!ReadFile(h, bytes.data() + got, want, &n, nullptr)) {
+    if (!ReadFile(h, bytes.data.get() + got, want, &n, nullptr)) {
       CloseHandle(h);
-      bytes.clear();
+      bytes = FileBytes{};
       return false;
     }
     if (n == 0) break;
     got += n;
   }
   CloseHandle(h);
-  bytes.resize(got);
+  bytes.size = got;
   return true;
 }
 
@@ -161,11 +161,11 @@ void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16str
   // Pieces of whole lines go through the system's converter at once. A piece
   // with invalid bytes is done again line by line, and a bad line character
   // by character, so that only the bad bytes are lost.
-  constexpr std::size_t kPiece = 16u << 20;
+  ReserveLines(data, size, lines);
   std::u16string text;
   std::size_t from = 0;
   while (from < size) {
-    const std::size_t end = PieceEnd(data, from, size, kPiece);
+    const std::size_t end = PieceEnd(data, from, size, kDecodePiece);
     const char* p = data + from;
     const std::size_t n = end - from;
     if (n <= INT_MAX && DecodeStrict(cp, p, static_cast<int>(n), text)) {

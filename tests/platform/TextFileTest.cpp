@@ -307,6 +307,30 @@ TEST_F(TextFileTest, SaveReplacesAndRoundTripsLargeFile) {
   }
 }
 
+// Files of several megabytes in each break style, with one bad line: the
+// converter takes large files in pieces, which must not split a line or a
+// CR LF, nor lose more than the bad bytes.
+TEST_F(TextFileTest, LargeCp932FilesInEachBreakStyle) {
+  SetAnsiCodePage("cp932");
+  for (const std::string brk : {"\r\n", "\n", "\r"}) {
+    std::string bytes;
+    Lines expected;
+    for (int i = 0; bytes.size() < (9u << 20); ++i) {
+      if (i == 77777) {
+        bytes += "bad\x81" + brk;
+        expected.push_back(u"bad\uFFFD");
+      } else {
+        const std::string n = std::to_string(i);
+        bytes += n + "\x8E\x4F\x8A\x70\x8C\x60" + std::string(i % 61, 'x') + brk;
+        expected.push_back(std::u16string(n.begin(), n.end()) + u"三角形" + std::u16string(i % 61, u'x'));
+      }
+    }
+    const Lines lines = Load(bytes);
+    ASSERT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(brk);
+    EXPECT_TRUE(lines == expected) << ::testing::PrintToString(brk);
+  }
+}
+
 TEST_F(TextFileTest, FailedSavesLeaveNoTrace) {
   const std::string old = "old\r\n";
   WriteBytes(Path("target.txt"), old);
