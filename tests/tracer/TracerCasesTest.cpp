@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -140,9 +141,13 @@ TEST_P(TracerCase, WritesExpectedReply) {
 }
 
 std::string CaseName(const testing::TestParamInfo<TCase>& info) {
-  std::string n;
-  for (char ch : info.param.caption) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return "L" + std::to_string(info.param.line) + "_" + n.substr(0, 60);
+  std::string n = "L";
+  n += std::to_string(info.param.line);
+  n += '_';
+  for (char ch : info.param.caption.substr(0, 60)) {
+    n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  }
+  return n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TracerCase, testing::ValuesIn(LoadCases()), CaseName);
