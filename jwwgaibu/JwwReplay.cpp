@@ -6,8 +6,9 @@
 //   a3 colour, a4 line type, a5 width, a6 text colour, a7 text base code
 //                                   forced unless -1 (other values pass unchanged)
 //   a8 solid colour (RGB)           used only when a3 is 10
-// The layer group, layer and the z flags always come from the entity itself
-// unless forced as above; the z flags cannot be forced. Blocks are not replayed.
+// Whatever is not forced comes from the entity itself; the z flags cannot be
+// forced. Blocks are not replayed, and an entity that its writer drops for
+// degenerate geometry leaves no z flags behind.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -62,6 +63,22 @@ void WriteSolidCol(TJGdata& d, const TJwwEntAttr& att, int32_t color, int32_t a3
   }
 }
 
+// Writes the z flags of an entity and then its record. The flags hold for
+// the next entity record the host reads, so when the writer drops the entity
+// (degenerate geometry) they are taken back out of the buffer: left there they
+// would fall on the entity after it.
+template <class Write>
+void FlagsAndRecord(TJGdata& d, int32_t attr, Write write) {
+  const int32_t mark = d.t_MemN;
+  d.S_Attr(attr);
+  const int32_t flagged = d.t_MemN;
+  write();
+  if (d.t_MemN == flagged && flagged > mark) {
+    for (int32_t i = mark; i < flagged; ++i) d.t_Mem[static_cast<size_t>(i)].clear();
+    d.t_MemN = mark;
+  }
+}
+
 // The used part of EntNo. The two agree in every store built by the reader
 // and the A_ methods; the bound keeps a store edited by hand from being read
 // past its end.
@@ -83,8 +100,7 @@ void TJGdata::S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   const TJwwEntLine& e = EntLine[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteLineAttr(*this, e.att, a3, a4, a5);
-  S_Attr(e.att.Attr);
-  S_Line(e.x1, e.y1, e.x2, e.y2);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::S_EntLinep(int32_t i, int32_t k, int32_t& p, int32_t a1, int32_t a2, int32_t a3,
@@ -96,8 +112,7 @@ void TJGdata::S_EntLinep(int32_t i, int32_t k, int32_t& p, int32_t a1, int32_t a
     S_PLineStart();
     p = e.CrvNo;
   }
-  S_Attr(e.att.Attr);
-  S_Line(e.x1, e.y1, e.x2, e.y2);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
   // The block stays open when the entry at k is a line of the same polyline.
   bool open = false;
   if (p > 0 && k >= 0 && k < OrderCount(*this) && EntNo[k].yn == ykLine) {
@@ -114,24 +129,21 @@ void TJGdata::S_EntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   const TJwwEntCircle& e = EntCirc[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteLineAttr(*this, e.att, a3, a4, a5);
-  S_Attr(e.att.Attr);
-  S_Circle(e.cx, e.cy, e.cr);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
   const TJwwEntArc& e = EntArc[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteLineAttr(*this, e.att, a3, a4, a5);
-  S_Attr(e.att.Attr);
-  S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t a7) {
   const TJwwEntText& e = EntText[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteTextAttr(*this, e, a6, a7);
-  S_Attr(e.att.Attr);
-  S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::S_EntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -139,8 +151,7 @@ void TJGdata::S_EntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5
   WriteLayer(*this, e.att, a1, a2);
   S_PCol(Pick(a3, e.att.Col), 0);
   S_Wid(Pick(a5, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Ten(e.px, e.py);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Ten(e.px, e.py); });
 }
 
 void TJGdata::S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -148,8 +159,7 @@ void TJGdata::S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   WriteLayer(*this, e.att, a1, a2);
   S_PCol(Pick(a3, e.att.Col), 0);
   S_Wid(Pick(a5, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
 void TJGdata::S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
@@ -158,9 +168,9 @@ void TJGdata::S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4
   WriteLayer(*this, e.att, a1, a2);
   WriteLineAttr(*this, e.lin.att, a3, a4, a5);
   WriteTextAttr(*this, e.txt, a6, a7);
-  S_Attr(e.att.Attr);
-  S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
-        e.txt.st);
+  FlagsAndRecord(*this, e.att.Attr, [&] {
+    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+  });
 }
 
 void TJGdata::S_EntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8) {
@@ -168,32 +178,30 @@ void TJGdata::S_EntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
   S_Wid(Pick(a5, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Solid2(e.x1, e.y1, e.x2, e.y2);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::S_EntSld3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSld3& e = EntSld3[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Attr(e.att.Attr);
-  S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+  FlagsAndRecord(*this, e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::S_EntSld4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSld4& e = EntSld4[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Attr(e.att.Attr);
-  S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+  FlagsAndRecord(*this, e.att.Attr,
+                 [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 void TJGdata::S_EntSldC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldC& e = EntSldC[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Attr(e.att.Attr);
-  S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  FlagsAndRecord(*this, e.att.Attr,
+                 [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::S_EntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8) {
@@ -201,24 +209,24 @@ void TJGdata::S_EntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
   S_Wid(Pick(a5, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  FlagsAndRecord(*this, e.att.Attr,
+                 [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::S_EntSldO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldD& e = EntSldO[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Attr(e.att.Attr);
-  S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  FlagsAndRecord(*this, e.att.Attr,
+                 [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::S_EntSldG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldD& e = EntSldG[i];
   WriteLayer(*this, e.att, a1, a2);
   WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Attr(e.att.Attr);
-  S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  FlagsAndRecord(*this, e.att.Attr,
+                 [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 // Writes one entry of the order list with the writer of its kind. Kinds

@@ -286,7 +286,8 @@ TEST(BuilderEntities, RejectionRules) {
          d.A_SolidD(0, 0, 1, -1, 0, 0, 1, 100);
        },
        {ykSldE, ykSldE}},
-      {"ring with the inner radius equal", [](TJGdata& d) { d.A_SolidO(0, 0, 10, 1, 0, 0, 1, 10); }, {}},
+      {"ring with the inner radius equal",
+       [](TJGdata& d) { d.A_SolidO(0, 0, 10, 1, 0, 0, 1, 10); }, {}},
       {"ring with the inner radius just inside",
        [](TJGdata& d) { d.A_SolidO(0, 0, 1, 1, 0, 0, 1, 1 - 1e-10); }, {}},
       {"ring with no inner radius", [](TJGdata& d) { d.A_SolidG(0, 0, 10, 1, 0, 0, 1, 0); }, {}},
@@ -366,7 +367,8 @@ TEST(BuilderEntities, PointsAndMarksCarryThePointColour) {
     double wantBai;
     int32_t wantCod;
   };
-  const Mark marks[] = {{0, 12, 1, -3}, {1e-10, -8, 1, -3}, {-2, -7, -2, -7}, {2e-10, 11, 2e-10, 11}};
+  const Mark marks[] = {
+      {0, 12, 1, -3}, {1e-10, -8, 1, -3}, {-2, -7, -2, -7}, {2e-10, 11, 2e-10, 11}};
   for (const Mark& m : marks) d.A_Mark(1, 2, m.bai, 45, m.cod);
   ASSERT_EQ(d.EntMarkN, 4);
   for (int i = 0; i < 4; ++i) {

@@ -50,7 +50,8 @@ inline std::vector<std::string> Lines(const TJGdata& d) {
 }
 
 // The font record of the host's default font.
-inline const std::string kDefaultFontRecord = "cn\"$<\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF>";
+inline const std::string kDefaultFontRecord =
+    "cn\"$<\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF>";
 
 using Args = std::array<int32_t, 8>;
 inline constexpr Args kOwn = {-1, -1, -1, -1, -1, -1, -1, -1};

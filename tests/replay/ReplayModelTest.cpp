@@ -3,6 +3,7 @@
 // number from 1 to the largest, and both must write the same lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +50,11 @@ void ModelLine(TJGdata& d, const TJwwEntLine& e, int32_t k, int32_t& p, const Ar
     d.S_PLineStart();
     p = e.CrvNo;
   }
-  d.S_Attr(e.att.Attr);
-  d.S_Line(e.x1, e.y1, e.x2, e.y2);
+  // The z flags go only with a record the writer keeps.
+  if (std::fabs(e.x2 - e.x1) >= 1e-10 || std::fabs(e.y2 - e.y1) >= 1e-10) {
+    d.S_Attr(e.att.Attr);
+    d.S_Line(e.x1, e.y1, e.x2, e.y2);
+  }
   if (k >= 0 && k <= d.EntN - 1 && d.EntNo[k].yn == ykLine && p > 0 &&
       d.EntLine[d.EntNo[k].no].CrvNo == p) {
     return;
@@ -76,8 +80,10 @@ void ModelEntAllp(TJGdata& d, const Args& a) {
     } else {
       const TJwwEntCircle& c = d.EntCirc[e.no];
       ModelLayer(d, c.att, a);
-      d.S_Attr(c.att.Attr);
-      d.S_Circle(c.cx, c.cy, c.cr);
+      if (c.cr > 1e-10) {
+        d.S_Attr(c.att.Attr);
+        d.S_Circle(c.cx, c.cy, c.cr);
+      }
     }
   }
   for (int32_t j = 1; j <= maxNo; ++j) {

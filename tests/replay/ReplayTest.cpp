@@ -189,12 +189,24 @@ TEST_P(BothReplays, ForcedTextColourMakesAFreeSizeText) {
   }
 }
 
-TEST_P(BothReplays, ZeroLengthLineKeepsItsAttributeRecords) {
+// The z flags hold for the next entity record the host reads, so a dropped
+// entity must not leave its flags behind for the entity after it.
+TEST_P(BothReplays, DroppedEntityWritesItsModalRecordsButNoFlags) {
   TJGdata d;
-  AddLine(d, Att(0, 0, 4, 1, 0, 1), 0, 1, 1, 1, 1);
+  AddLine(d, Att(0, 0, 4, 1, 0, 1), 0, 1, 1, 1, 1);            // zero length, z1
+  AddCircle(d, Att(0, 0, 4, 1, 0, 16), 0, 0, 0);                // radius 0, z5
+  AddLine(d, Att(0, 0, 4, 1, 0, 2), 0, 0, 0, 1, 0);             // z2
+  d.A_Col(5, 0);
+  d.A_Attr(4);
+  d.A_Dim(0, 0, 1, 0, 0, 0, 1, 0, u"x");
+  d.EntDim[0].txt.x2 = 0;                                       // zero text vector
+  d.A_Text(0, 0, 0, 1, 0, u"t");
+  d.EntText[0].st = std::u16string(1, u' ');                     // blank
+  AddLine(d, Att(0, 0, 5, 1, 0), 0, 0, 0, 2, 0);
   d.S_Init();
   Replay(d, kOwn);
-  EXPECT_EQ(Lines(d), (Lines_t{"lg0", "ly0", "lc4", "lt1", "z1"}));
+  EXPECT_EQ(Lines(d), (Lines_t{"lg0", "ly0", "lc4", "lt1", "z2", "0 0 1 0", "lc5", "cn1", "cc0",
+                               kDefaultFontRecord, "0 0 2 0"}));
 }
 
 TEST_P(BothReplays, EntriesWithoutAWriterAreSkipped) {
