@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,20 @@ TEST_F(TextFileTest, AnsiCodePageCp932BadBytes) {
   EXPECT_EQ(Load("\x8E\x4F\r\nx\x81\r\n\x81 y\r\n\x8A\x70\r\n\x8C"),
             (Lines{u"三", u"x\uFFFD", u"\uFFFD y", u"角", u"\uFFFD"}));
 }
+
+#ifndef _WIN32
+// The C locale names plain ASCII, and its files are taken as UTF-8; the
+// character set is read as the locale stands at the call.
+TEST_F(TextFileTest, PlainAsciiLocaleMeansUtf8) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  const Lines lines = Load("\xE4\xB8\x89\r\n\xFF");
+  ASSERT_TRUE(SaveTextLines(U16("out.txt"), {u"三é"}, TextEncoding::Ansi));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_EQ(lines, (Lines{u"三", u"\uFFFD"}));
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "\xE4\xB8\x89\xC3\xA9\r\n");
+}
+#endif
 
 TEST_F(TextFileTest, UnknownCodePageFallsBackToTheSystems) {
   SetAnsiCodePage("no-such-code-page");
