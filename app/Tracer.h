@@ -27,11 +27,12 @@ struct TSenField {
 // entries with exactly the same result, kept as the reference.
 class TSenList {
  public:
-  std::vector<TSenField> Sen;  // length = capacity; entries 0 .. SenN-1 used
+  std::vector<TSenField> Sen;  // the entries, SenN of them
   int32_t SenN = 0;
 
-  // Sizes the list for n edges and empties it. Adding more than n still works
-  // (the list grows), but the tracer never needs to.
+  // Empties the list and allocates it, and its index, for n edges at once.
+  // Adding more than n still works (the list grows), but the tracer never
+  // needs to.
   void SetCapacity(size_t n);
   // Adds the edge (x1, y1) -> (x2, y2), or counts it again if it is there.
   void AddSen(double x1, double y1, double x2, double y2);
@@ -48,12 +49,13 @@ class TSenList {
   void Insert(int32_t i);
 
   struct TSlot {
-    uint32_t tag;  // high half of the cell's hash
-    int32_t head;  // newest entry of the cell, -1 for an empty slot
+    uint32_t tag;  // high half of the key's hash
+    int32_t head;  // newest entry with the key, -1 for an empty slot
   };
-  std::vector<TSlot> slot_;    // open-addressed table of the cells in use
-  std::vector<int32_t> next_;  // per entry: the next older entry of the same cell, -1 none
+  std::vector<TSlot> slot_;    // open-addressed table of the keys in use
+  std::vector<int32_t> next_;  // per entry: the next older entry of the same key, -1 none
   size_t mask_ = 0;
+  size_t capacity_ = 0;  // entries the list and the table are sized for
 };
 
 // Brings an angle in degrees into [0, 360) by whole turns: the result of

@@ -4,15 +4,15 @@
 // computed in double, is below 1e-10 (same direction), or the same with the
 // new edge reversed. The lowest matching index wins.
 //
-// The index files every entry under the cells of its four coordinates. The
-// cell of a coordinate is a monotone function of its value, so every value
-// within the tolerance of v lies in the cells from Cell(v - kReach) to
-// Cell(v + kReach): rounding is monotone, and a computed difference below
-// 1e-10 means a true difference below 1.0000001e-10 < kReach. Probing those
-// cells (one or two per coordinate) around the new edge's start and end (same
-// direction) and around its end and start (reversed) therefore finds every
-// entry that the plain scan would accept, and each candidate is confirmed
-// with the scan's own test.
+// The index files every entry under the cells of its four coordinates, with
+// the two end points in a fixed order so that an edge and its reverse share
+// one key. The cell of a coordinate is a monotone function of its value, so
+// every value within the tolerance of v lies in the cells from
+// Cell(v - kReach) to Cell(v + kReach): rounding is monotone, and a computed
+// difference below 1e-10 means a true difference below 1.0000001e-10, less
+// than kReach. Probing the keys of those cells (one or two per coordinate)
+// therefore finds every entry that the plain scan would accept, in either
+// direction, and each candidate is confirmed with the scan's own test.
 
 #include <cmath>
 #include <cstring>
@@ -77,8 +77,15 @@ bool Finite4(double a, double b, double c, double d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+// The key of an edge with the end point cells (a1, a2) and (b1, b2): the
+// smaller pair first, so that both directions give the same key.
+Key MakeKey(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
+  if (a1 > b1 || (a1 == b1 && a2 > b2)) return Key{{b1, b2, a1, a2}};
+  return Key{{a1, a2, b1, b2}};
+}
+
 Key KeyOf(const TSenField& e) {
-  return Key{{Cell(e.x1), Cell(e.y1), Cell(e.x2), Cell(e.y2)}};
+  return MakeKey(Cell(e.x1), Cell(e.y1), Cell(e.x2), Cell(e.y2));
 }
 
 // The scan's test for one entry: same direction first, then reversed.
@@ -95,8 +102,7 @@ bool Matches(const TSenField& e, double x1, double y1, double x2, double y2) {
 
 void TSenList::SetCapacity(size_t n) {
   Release();
-  Sen.assign(n, TSenField{});
-  SenN = 0;
+  Sen.reserve(n);
   Rehash(n);
 }
 
@@ -106,19 +112,25 @@ void TSenList::Release() {
   std::vector<int32_t>().swap(next_);
   SenN = 0;
   mask_ = 0;
+  capacity_ = 0;
 }
 
+// Sizes the table for `capacity` entries at a load of at most one half and
+// files the entries there are.
 void TSenList::Rehash(size_t capacity) {
   size_t size = 16;
   while (size < 2 * capacity) size *= 2;
   slot_.assign(size, TSlot{0, -1});
-  next_.assign(capacity, -1);
   mask_ = size - 1;
+  capacity_ = capacity;
+  next_.clear();
+  next_.reserve(capacity);
   for (int32_t i = 0; i < SenN; ++i) Insert(i);
 }
 
 void TSenList::Insert(int32_t i) {
   const TSenField& e = Sen[static_cast<size_t>(i)];
+  next_.push_back(-1);
   // An entry with a coordinate that is not finite can never match: its
   // differences are NaN or infinite. It stays out of the index.
   if (!Finite4(e.x1, e.y1, e.x2, e.y2)) return;
@@ -134,13 +146,13 @@ void TSenList::Insert(int32_t i) {
 }
 
 int32_t TSenList::Append(double x1, double y1, double x2, double y2) {
-  if (static_cast<size_t>(SenN) >= Sen.size()) {
-    const size_t grown = Sen.empty() ? 16 : 2 * Sen.size();
-    Sen.resize(grown);
+  if (static_cast<size_t>(SenN) >= capacity_) {
+    const size_t grown = capacity_ < 8 ? 16 : 2 * capacity_;
+    Sen.reserve(grown);
     Rehash(grown);
   }
   const int32_t i = SenN++;
-  Sen[static_cast<size_t>(i)] = TSenField{x1, y1, x2, y2, 1};
+  Sen.push_back(TSenField{x1, y1, x2, y2, 1});
   Insert(i);
   return i;
 }
@@ -155,30 +167,23 @@ int32_t TSenList::FindIndexed(double x1, double y1, double x2, double y2) const 
     lo[k] = Cell(v[k] - kReach);
     hi[k] = Cell(v[k] + kReach);
   }
-  // Entries filed with their start near our start (order 0,1,2,3) or near
-  // our end (order 2,3,0,1).
-  static constexpr int kOrder[2][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}};
-  for (const auto& ord : kOrder) {
-    Key k{};
-    for (k.c[0] = lo[ord[0]]; k.c[0] <= hi[ord[0]]; ++k.c[0]) {
-      for (k.c[1] = lo[ord[1]]; k.c[1] <= hi[ord[1]]; ++k.c[1]) {
-        for (k.c[2] = lo[ord[2]]; k.c[2] <= hi[ord[2]]; ++k.c[2]) {
-          for (k.c[3] = lo[ord[3]]; k.c[3] <= hi[ord[3]]; ++k.c[3]) {
-            const uint64_t h = Hash(k);
-            size_t at = static_cast<size_t>(h) & mask_;
-            while (slot_[at].head >= 0) {
-              const int32_t head = slot_[at].head;
-              if (slot_[at].tag == Tag(h) && KeyOf(Sen[static_cast<size_t>(head)]) == k) {
-                for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
-                  if ((best < 0 || j < best) &&
-                      Matches(Sen[static_cast<size_t>(j)], x1, y1, x2, y2)) {
-                    best = j;
-                  }
-                }
-                break;
+  int64_t c[4];
+  for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
+    for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1]) {
+      for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2]) {
+        for (c[3] = lo[3]; c[3] <= hi[3]; ++c[3]) {
+          const Key k = MakeKey(c[0], c[1], c[2], c[3]);
+          const uint64_t h = Hash(k);
+          for (size_t at = static_cast<size_t>(h) & mask_; slot_[at].head >= 0;
+               at = (at + 1) & mask_) {
+            const int32_t head = slot_[at].head;
+            if (slot_[at].tag != Tag(h) || !(KeyOf(Sen[static_cast<size_t>(head)]) == k)) continue;
+            for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
+              if ((best < 0 || j < best) && Matches(Sen[static_cast<size_t>(j)], x1, y1, x2, y2)) {
+                best = j;
               }
-              at = (at + 1) & mask_;
             }
+            break;
           }
         }
       }

@@ -85,7 +85,7 @@ void BM_TraceSolids(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(JG.t_MemN);
   state.SetItemsProcessed(state.iterations() * solids);
 }
-// Side 870: 756,900 cells, 1,008,983 solids.
+// Side 870: 756,900 cells, 1,056,507 solids.
 BENCHMARK(BM_TraceSolids)
     ->Args({100, 0})
     ->Args({870, 0})
