@@ -16,9 +16,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
-#include <ctime>
 #include <string>
 
 #include "PosixPath.h"
@@ -62,6 +62,21 @@ public:
 private:
   iconv_t cd_;
 };
+
+// Writes what returns a stateful encoding to its initial shift state (nothing
+// for the others) at out[used], growing out as needed.
+bool ResetShiftState(iconv_t cd, std::string& out, std::size_t& used) {
+  for (;;) {
+    char* o = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t r = ::iconv(cd, nullptr, nullptr, &o, &outLeft);
+    const int err = errno;
+    used = out.size() - outLeft;
+    if (r != static_cast<std::size_t>(-1)) return true;
+    if (err != E2BIG) return false;
+    out.resize(out.size() * 2 + 16);
+  }
+}
 
 bool CloseFd(int fd) {
   // After EINTR the descriptor is gone on Linux; retrying could close another.
@@ -184,12 +199,14 @@ void AppendAnsi(std::string& out, const char16_t* text, std::size_t size) {
     const int err = errno;
     used = out.size() - outLeft;
     if (r != static_cast<std::size_t>(-1)) break;
-    if (err == E2BIG || out.size() - used < 1) {
+    if (err == E2BIG) {
       out.resize(out.size() * 2 + 16);
-      if (err == E2BIG) continue;
+      continue;
     }
     // A character the code page cannot hold (or a lone surrogate): one '?'
-    // for the whole character.
+    // for the whole character, in the initial shift state.
+    ResetShiftState(cv.get(), out, used);
+    if (used == out.size()) out.resize(out.size() * 2 + 16);
     out[used++] = '?';
     char16_t unit[2];
     std::memcpy(unit, in, sizeof(char16_t));
@@ -200,17 +217,8 @@ void AppendAnsi(std::string& out, const char16_t* text, std::size_t size) {
     }
     in += skip * sizeof(char16_t);
     inLeft -= skip * sizeof(char16_t);
-    ::iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
   }
-  // Return a stateful encoding to its initial shift state.
-  for (;;) {
-    char* o = out.data() + used;
-    std::size_t outLeft = out.size() - used;
-    const std::size_t r = ::iconv(cv.get(), nullptr, nullptr, &o, &outLeft);
-    used = out.size() - outLeft;
-    if (r != static_cast<std::size_t>(-1) || errno != E2BIG) break;
-    out.resize(out.size() * 2 + 16);
-  }
+  ResetShiftState(cv.get(), out, used);
   out.resize(used);
 }
 
