@@ -105,7 +105,7 @@ TEST(Header, CountTestsOfTheTables) {
 
 TEST(Header, ColourTableKeepsItsFirst356Values) {
   std::string line = "hrgb";
-  for (int k = 1; k <= 390; ++k) line += " " + std::to_string(k);
+  for (int k = 1; k <= 390; ++k) (line += ' ') += std::to_string(k);
   TJGdata jg;
   ASSERT_TRUE(ReadText(jg, line + "\n"));
   EXPECT_EQ(jg.RGB[0], 1);

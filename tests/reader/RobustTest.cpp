@@ -100,7 +100,7 @@ TEST(Robust, HugeLines) {
 
 TEST(Robust, HundredThousandTokensOnALine) {
   std::string many;
-  for (int k = 0; k < 100'000; ++k) many += " " + std::to_string(k % 1000);
+  for (int k = 0; k < 100'000; ++k) (many += ' ') += std::to_string(k % 1000);
   TJGdata jg;
   ASSERT_TRUE(ReadBytes(jg, "hrgb" + many + "\nsl" + many + "\n" + many + "\nlgn" + many +
                                 "\nhs" + many + "\n"));

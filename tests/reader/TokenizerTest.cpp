@@ -113,8 +113,8 @@ TEST(Tokenizer, TheTableHoldsFourHundredTokens) {
   std::string line = "lgn0";
   std::u16string expected = u"0";
   for (int k = 1; k < 450; ++k) {
-    line += " " + std::to_string(k);
-    if (k < 400) expected += u" " + Ascii16(std::to_string(k));
+    (line += ' ') += std::to_string(k);
+    if (k < 400) (expected += u' ') += Ascii16(std::to_string(k));
   }
   line += " \"rest";
   TJGdata jg;
@@ -126,7 +126,7 @@ TEST(Tokenizer, FourHundredTokensThenABlankStillCountFourHundred) {
   // 399 values, a trailing blank: exactly 400 tokens; one value more and the
   // blank would open a 401st, which is dropped.
   std::string rgb = "hrgb";
-  for (int k = 1; k <= 399; ++k) rgb += " " + std::to_string(k);
+  for (int k = 1; k <= 399; ++k) (rgb += ' ') += std::to_string(k);
   TJGdata jg;
   ASSERT_TRUE(ReadText(jg, rgb + " \n"));
   EXPECT_EQ(jg.RGB[0], 1);
