@@ -60,9 +60,9 @@ enum class ControlKind { Panel, Label, Button, CheckBox };
 // what is left, Client takes all that is left after the docked siblings.
 enum class Align { None, Bottom, Client };
 enum class TextAlign { Left, Center };
-// What happens after the close event: None keeps the form open, the others
-// close it (a closed main form ends the program).
-enum class CloseAction { None, Hide, Free, Minimize };
+// What happens after the close event: None keeps the form open, Hide (the
+// default) and Free close it; a closed main form ends the program.
+enum class CloseAction { None, Hide, Free };
 
 class Form;
 class Control;
@@ -175,7 +175,7 @@ struct FormProps {
   int left = 0, top = 0;  // design position of the window
   int clientWidth = 0, clientHeight = 0;
   Color color = clMoneyGreen;
-  FontDesc font;
+  FontDesc font{};
   bool minimizeBox = true;
   bool maximizeBox = false;
 };

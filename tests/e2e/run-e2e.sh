@@ -3,16 +3,21 @@
 # is started beside an exchange file, keys are typed into its window, and the
 # files it leaves are compared with what the host must find.
 #
-#   run-e2e.sh VEXA_EXE [SCREENSHOT_DIR]
+#   run-e2e.sh VEXA_EXE [VEXA_CLI_EXE]
 #
-# Uses $DISPLAY when set, else starts its own Xvfb. Exits 77 (skipped) when
-# wine, xdotool or an X server is missing; 0 when every case passed.
+# With VEXA_CLI_EXE the window's reply to the bundled sample selection is also
+# compared with the command-line tool's. VEXA_E2E_SHOTS=DIR keeps a screenshot
+# of the window there. Uses $DISPLAY when set, else starts its own Xvfb. Exits
+# 77 (skipped) when wine, xdotool or an X server is missing; 0 when every case
+# passed.
 set -uo pipefail
 
-exe=${1:?usage: run-e2e.sh VEXA_EXE [SCREENSHOT_DIR]}
-shots=${2:-}
+exe=${1:?usage: run-e2e.sh VEXA_EXE [VEXA_CLI_EXE]}
+cli=${2:-}
+shots=${VEXA_E2E_SHOTS:-}
 here=$(cd "$(dirname "$0")" && pwd)
 data="$here/../data/e2e"
+sample="$here/../../examples/JWC_TEMP.TXT"
 title="Vexa - Morvane"
 defaults=$'\xEF\xBB\xBF50\r\n50\r\n0\r\n'
 
@@ -20,6 +25,8 @@ skip() { echo "SKIP: $*"; exit 77; }
 command -v wine >/dev/null 2>&1 || skip "wine is not installed"
 command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
 [ -f "$exe" ] || { echo "FAIL: no program at $exe"; exit 1; }
+exe=$(realpath "$exe")
+if [ -n "$cli" ]; then cli=$(realpath "$cli"); fi
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -58,21 +65,25 @@ fail() {
   failed=$((failed + 1))
 }
 
-# Starts Vexa.exe in a fresh folder holding the sample exchange file (and the
-# given settings file, if any), waits for its window and gives it the focus.
+# Starts Vexa.exe in a fresh folder holding an exchange file (the small
+# selection of tests/data/e2e unless SELECTION names another) and the given
+# settings file, if any; waits for its window and gives it the focus.
 # Sets $dir and $wid.
 start() {
   case_name=$1
   dir="$work/$case_name"
   mkdir -p "$dir"
   cp "$exe" "$dir/Vexa.exe"
-  cp "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+  cp "${SELECTION:-$data/JWC_TEMP.TXT}" "$dir/JWC_TEMP.TXT"
   if [ -n "${2:-}" ]; then printf '%s' "$2" >"$dir/Vexa.dat"; fi
   (cd "$dir" && exec wine Vexa.exe) >/dev/null 2>&1 &
   vexa_pid=$!
   wid=$(timeout 120 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
   if [ -z "$wid" ]; then
     fail "no window titled '$title' within 120 s"
+    kill "$vexa_pid" 2>/dev/null
+    wait "$vexa_pid" 2>/dev/null
+    vexa_pid=""
     return 1
   fi
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -163,10 +174,36 @@ case_alt_n() {
   expect_bytes "$dir/Vexa.dat" $'\xEF\xBB\xBF10\r\n20\r\n1\r\n' "the settings file"
 }
 
+# Alt+F4 closes the window as its close box does: like Cancel, and the
+# settings are still saved.
+case_alt_f4() {
+  start alt_f4 || return
+  xdotool key alt+F4
+  finish
+  expect_file "$dir/JWC_TEMP.TXT" "$data/JWC_TEMP.TXT" "the exchange file"
+  expect_bytes "$dir/Vexa.dat" "$defaults" "the settings file"
+}
+
+# The bundled sample, OK: the window writes the same reply as the
+# command-line tool.
+case_sample() {
+  SELECTION=$sample start sample || return
+  xdotool key Return
+  finish
+  mkdir -p "$work/cli"
+  cp "$sample" "$work/cli/JWC_TEMP.TXT"
+  (cd "$work/cli" && wine "$cli" JWC_TEMP.TXT) >/dev/null 2>&1
+  expect_file "$dir/JWC_TEMP.TXT" "$work/cli/JWC_TEMP.TXT" "the window's reply to the sample"
+}
+
 run_case case_enter
 run_case case_escape
 run_case case_option
 run_case case_alt_n
+run_case case_alt_f4
+if [ -n "$cli" ] && [ -f "$cli" ] && [ -f "$sample" ]; then
+  run_case case_sample
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
