@@ -36,8 +36,8 @@ class TSenList {
   void SetCapacity(size_t n);
   // Adds the edge (x1, y1) -> (x2, y2), or counts it again if it is there.
   void AddSen(double x1, double y1, double x2, double y2);
-  // The same by scanning every entry; does not use or update the index, so a
-  // list is filled either by AddSen or by AddSenLinear, not both.
+  // The same by scanning the entries in order: the reference for the index.
+  // A new entry is filed in the index all the same, so both may be mixed.
   void AddSenLinear(double x1, double y1, double x2, double y2);
   // Releases the entries and the index.
   void Release();
