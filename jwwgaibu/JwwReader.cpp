@@ -2,10 +2,11 @@
 // ReadTempLine splits each line into tokens and applies the first rule of the
 // record table that matches.
 //
-// Reading is one pass over the lines, in time linear in the file's size, and
-// never trusts the file: every index taken from it (layer numbers, indicated
-// point numbers, text kinds, colour table positions) is range-checked, counts
-// saturate instead of overflowing, and a line that fits no rule is ignored.
+// Reading takes time linear in the file's size (a quick look at each line to
+// size the arrays, then one pass that reads the records) and never trusts the
+// file: every index taken from it (layer numbers, indicated point numbers, text
+// kinds, colour table positions) is range-checked, counts saturate instead of
+// overflowing, and a line that fits no rule is ignored.
 #include <algorithm>
 #include <array>
 #include <climits>
