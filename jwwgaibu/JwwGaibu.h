@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // --- Records ------------------------------------------------------------------
@@ -404,12 +405,12 @@ class TJGdata {
  private:
   void AddEntNo(int32_t yn, int32_t no);
   void SetEntAttr(TJwwEntAttr& att);
-  void ReadTempLine(const std::u16string& line);
+  void ReadTempLine(std::u16string_view line);
   // Reader internals (JwwReader.cpp): the token table of one line, kept from
   // line to line so that its buffers are reused, and the record table in two
   // halves (header and attribute records; entity records).
   struct TReadState;
-  void ReadTempLine(const std::u16string& line, TReadState& rs);
+  void ReadTempLine(std::u16string_view line, TReadState& rs);
   bool ReadAttrRecord(TReadState& rs);
   bool ReadEntityRecord(TReadState& rs);
   int32_t ConvCol(int32_t col);

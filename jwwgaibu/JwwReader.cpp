@@ -1,12 +1,12 @@
-// The reader of the exchange file: OpenTempFile loads JWC_TEMP.TXT as lines,
-// ReadTempLine splits each line into tokens and applies the first rule of the
-// record table that matches.
+// The reader of the exchange file: OpenTempFile reads JWC_TEMP.TXT line by
+// line, ReadTempLine splits each line into tokens and applies the first rule
+// of the record table that matches.
 //
-// Reading takes time linear in the file's size (a quick look at each line to
-// size the arrays, then one pass that reads the records) and never trusts the
-// file: every index taken from it (layer numbers, indicated point numbers, text
-// kinds, colour table positions) is range-checked, counts saturate instead of
-// overflowing, and a line that fits no rule is ignored.
+// Reading takes time linear in the file's size (one pass that decodes each
+// line and reads its record at once, keeping no line) and never trusts the
+// file: every index taken from it (layer numbers, indicated point numbers,
+// text kinds, colour table positions) is range-checked, counts saturate
+// instead of overflowing, and a line that fits no rule is ignored.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -60,85 +60,6 @@ int32_t TextVariant(Sv code) {
   return -1;
 }
 
-// Room for n more elements in an array that grows in steps of 1000 from count.
-template <class T>
-void ReserveMore(std::vector<T>& arr, int32_t count, size_t n) {
-  if (n == 0) return;
-  const size_t needed = (static_cast<size_t>(count) + n + 999) / 1000 * 1000 + 1000;
-  if (needed > arr.capacity()) arr.reserve(needed);
-}
-
-// The kind of entity a line will most likely add, 0 for none, from its first
-// token and its token count, counted as the tokenizer does but without copying.
-int32_t LikelyKind(const std::u16string& line) {
-  int32_t count = 0;
-  size_t len0 = 0;  // length of token 0
-  char16_t c0 = 0, c1 = 0;
-  bool inToken = false;
-  for (const char16_t c : line) {
-    if (c == u'"' || c == u'=') {  // the rest is the current token
-      if (!inToken) ++count;
-      break;
-    }
-    if (c == u' ' || c == u'\t') {
-      inToken = false;
-      continue;
-    }
-    if (c < 0x20) continue;
-    if (!inToken) {
-      ++count;
-      inToken = true;
-    }
-    if (count == 1) {
-      if (len0 == 0) c0 = c;
-      if (len0 == 1) c1 = c;
-      ++len0;
-    }
-  }
-  if (count == 4 && ((c0 >= u'0' && c0 <= u'9') || c0 == u'-' || c0 == u'+' || c0 == u'.'))
-    return ykLine;
-  if (len0 != 2) return 0;
-  if (c0 == u's' && c1 == u'l') return count == 5 ? ykSld2 : count == 7 ? ykSld3 : count >= 9 ? ykSld4 : 0;
-  if (count >= 9 && c0 == u's') {
-    if (c1 == u'c') return ykSldC;
-    if (c1 == u'e') return ykSldE;
-    if (c1 == u'o') return ykSldO;
-    if (c1 == u'g') return ykSldG;
-  }
-  if (c0 == u'c' && c1 == u'i') return count == 4 ? ykCirc : count >= 8 ? ykArc : 0;
-  if (c0 == u'p' && c1 == u't') return count == 3 ? ykPnt : count >= 6 ? ykMark : 0;
-  if (c0 == u'B' && c1 == u'L' && count >= 4) return ykBlk;
-  if (c0 == u'c' && count >= 6 && std::u16string_view(u"hvsropktz2").find(c1) != Sv::npos)
-    return ykText;
-  return 0;
-}
-
-// Sizes the order list and the entity arrays once for the lines about to be
-// read, so that a large selection does not move its arrays again and again
-// while they grow. Every line adds at most one entity, and the guess of its
-// kind reserves at most one element per line; a guess that falls short only
-// means that an array grows as usual.
-void ReserveForLines(TJGdata& g, const std::vector<std::u16string>& lines) {
-  std::array<size_t, 16> n{};
-  for (const std::u16string& line : lines) ++n[LikelyKind(line)];
-  ReserveMore(g.EntNo, g.EntN, lines.size());
-  ReserveMore(g.EntLine, g.EntLineN, n[ykLine]);
-  ReserveMore(g.EntCirc, g.EntCircN, n[ykCirc]);
-  ReserveMore(g.EntArc, g.EntArcN, n[ykArc]);
-  ReserveMore(g.EntText, g.EntTextN, n[ykText]);
-  ReserveMore(g.EntPnt, g.EntPntN, n[ykPnt]);
-  ReserveMore(g.EntMark, g.EntMarkN, n[ykMark]);
-  ReserveMore(g.EntDim, g.EntDimN, n[ykDim]);
-  ReserveMore(g.EntBlk, g.EntBlkN, n[ykBlk]);
-  ReserveMore(g.EntSld2, g.EntSld2N, n[ykSld2]);
-  ReserveMore(g.EntSld3, g.EntSld3N, n[ykSld3]);
-  ReserveMore(g.EntSld4, g.EntSld4N, n[ykSld4]);
-  ReserveMore(g.EntSldC, g.EntSldCN, n[ykSldC]);
-  ReserveMore(g.EntSldE, g.EntSldEN, n[ykSldE]);
-  ReserveMore(g.EntSldO, g.EntSldON, n[ykSldO]);
-  ReserveMore(g.EntSldG, g.EntSldGN, n[ykSldG]);
-}
-
 }  // namespace
 
 // The token table of one line. Tokens lie back to back in buf; token k is
@@ -178,7 +99,7 @@ struct TJGdata::TReadState {
   // A line that ends in a blank has an empty last token, which is counted.
   // The table has 400 places: at the 401st token the rest of the line is
   // dropped, so the count never exceeds 400 and nothing is written outside it.
-  void Split(const std::u16string& line) {
+  void Split(Sv line) {
     // Tokens never hold more units than the line, so buf is sized once and
     // written through a pointer.
     const size_t n = line.size();
@@ -226,22 +147,20 @@ struct TJGdata::TReadState {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (fn.empty() || !MyFileExists(fn)) return false;
-  std::vector<std::u16string> lines;
-  bool utf8Bom = false;
-  if (!vexa::LoadTextLines(fn, lines, utf8Bom)) return false;
-  MojiCode = utf8Bom;
-  ReserveForLines(*this, lines);
+  // The lines are read as they are decoded; none of them is kept.
   TReadState rs;
-  for (const std::u16string& line : lines) ReadTempLine(line, rs);
-  return true;
+  bool utf8Bom = false;
+  const bool ok = vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) { ReadTempLine(line, rs); });
+  MojiCode = ok && utf8Bom;
+  return ok;
 }
 
-void TJGdata::ReadTempLine(const std::u16string& line) {
+void TJGdata::ReadTempLine(Sv line) {
   TReadState rs;
   ReadTempLine(line, rs);
 }
 
-void TJGdata::ReadTempLine(const std::u16string& line, TReadState& rs) {
+void TJGdata::ReadTempLine(Sv line, TReadState& rs) {
   rs.Split(line);
   if (rs.count == 1 && rs.Tok(0).empty()) return;  // empty, or blanks only
   if (ReadAttrRecord(rs)) return;

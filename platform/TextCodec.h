@@ -8,24 +8,32 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vexa::textcodec {
 
-// Decodes UTF-8 bytes and appends their lines. Lines end at CR LF, LF or CR;
+// Receives the lines of a text one at a time, in order. The text of a line is
+// valid only during the call.
+class LineSink {
+public:
+  virtual ~LineSink() = default;
+  // Called once before the first line with the number of line breaks in the
+  // text (a line list reserves its room from it).
+  virtual void Expect(std::size_t breaks) { (void)breaks; }
+  virtual void Line(std::u16string_view line) = 0;
+};
+
+// Decodes UTF-8 bytes and hands on their lines. Lines end at CR LF, LF or CR;
 // a break at the very end starts no further line. Each maximal invalid
 // subsequence becomes one U+FFFD.
-void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16string>& lines);
+void Utf8Lines(const char* data, std::size_t size, LineSink& sink);
 
-// Decodes UTF-16 bytes (after the byte order mark) and appends their lines.
+// Decodes UTF-16 bytes (after the byte order mark) and hands on their lines.
 // Lone surrogates and an odd last byte become U+FFFD.
-void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
-                      std::vector<std::u16string>& lines);
+void Utf16Lines(const char* data, std::size_t size, bool bigEndian, LineSink& sink);
 
-// Makes room in lines for the lines of the text: one per LF, or per CR when
-// it has no LF.
-void ReserveLines(const char* data, std::size_t size, std::vector<std::u16string>& lines);
-void ReserveLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines);
+// The number of line breaks: LFs, or CRs when the text has no LF.
+std::size_t CountBreaks(const char* data, std::size_t size);
+std::size_t CountBreaks(const char16_t* text, std::size_t size);
 
 // Large files go through the code page converters in pieces of about this
 // size, so that the converted text never has to be held whole.
@@ -36,8 +44,8 @@ constexpr std::size_t kDecodePiece = 4u << 20;
 // it; a CR LF is never split. The last piece ends with the data.
 std::size_t PieceEnd(const char* data, std::size_t from, std::size_t size, std::size_t limit);
 
-// Appends the lines of text that is already UTF-16 (without reserving room).
-void AppendLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines);
+// Hands on the lines of text that is already UTF-16 (without Expect).
+void SplitLines(const char16_t* text, std::size_t size, LineSink& sink);
 
 // Decodes UTF-8 into out, which must hold at least size units; returns the
 // end of what was written.
@@ -62,8 +70,8 @@ struct FileBytes {
 bool ReadWholeFile(const std::u16string& path, FileBytes& bytes);
 
 // Decodes bytes of the ANSI code page (AnsiCodePage(), else the system's) and
-// appends their lines; invalid bytes become U+FFFD.
-void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16string>& lines);
+// hands on their lines; invalid bytes become U+FFFD.
+void AnsiLines(const char* data, std::size_t size, LineSink& sink);
 
 // Appends text encoded in the ANSI code page; characters it cannot hold become '?'.
 void AppendAnsi(std::string& out, const char16_t* text, std::size_t size);

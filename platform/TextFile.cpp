@@ -2,14 +2,16 @@
 // UTF-16 codecs and the line splitter live here; the platform halves supply
 // file access and the ANSI code page.
 //
-// Loading is one pass over a buffer that holds the whole file: the splitter
+// Reading is one pass over a buffer that holds the whole file: the splitter
 // looks for CR and LF eight bytes at a time and notes on the way whether the
-// line is pure ASCII, which then widens without decoding.
+// line is pure ASCII, which then widens without decoding. Each line is decoded
+// into one reused buffer and handed on: LoadTextLines keeps a copy of each,
+// ForEachTextLine's callers take what they need without a string per line.
 #include "TextFile.h"
 
 #include <cstring>
-#include <type_traits>
 #include <exception>
+#include <type_traits>
 
 #include "TextCodec.h"
 
@@ -89,10 +91,12 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
   return out;
 }
 
-void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
-  ReserveLines(data, size, lines);
+void Utf8Lines(const char* data, std::size_t size, LineSink& sink) {
+  sink.Expect(CountBreaks(data, size));
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* const end = p + size;
+  // Every line is widened or decoded into this one buffer, which grows to the
+  // longest line.
   std::u16string scratch;
   while (p < end) {
     const unsigned char* const begin = p;
@@ -105,13 +109,16 @@ void AppendUtf8Lines(const char* data, std::size_t size, std::vector<std::u16str
       p += 8;
     }
     while (p < end && *p != '\n' && *p != '\r') seen |= *p++;
+    const std::size_t n = static_cast<std::size_t>(p - begin);
+    if (scratch.size() < n) scratch.resize(n);
+    char16_t* const out = scratch.data();
+    std::size_t len = n;
     if ((seen & kHighs) == 0) {
-      lines.emplace_back(begin, p);
+      for (std::size_t i = 0; i < n; ++i) out[i] = begin[i];
     } else {
-      if (scratch.size() < static_cast<std::size_t>(p - begin)) scratch.resize(p - begin);
-      char16_t* const last = DecodeUtf8(begin, p, scratch.data());
-      lines.emplace_back(scratch.data(), last - scratch.data());
+      len = static_cast<std::size_t>(DecodeUtf8(begin, p, out) - out);
     }
+    sink.Line(std::u16string_view(out, len));
     if (p < end) {
       if (*p++ == '\r' && p < end && *p == '\n') ++p;
     }
@@ -150,21 +157,17 @@ std::size_t CountUnit(const Unit* p, std::size_t size, Unit unit) {
 }
 
 template <typename Unit>
-void ReserveLinesOf(const Unit* p, std::size_t size, std::vector<std::u16string>& lines) {
-  // Growing the list line by line would move every line several times.
-  std::size_t count = CountUnit(p, size, Unit('\n'));
-  if (count == 0) count = CountUnit(p, size, Unit('\r'));
-  lines.reserve(lines.size() + count + 1);
+std::size_t CountBreaksOf(const Unit* p, std::size_t size) {
+  const std::size_t count = CountUnit(p, size, Unit('\n'));
+  return count != 0 ? count : CountUnit(p, size, Unit('\r'));
 }
 
 }  // namespace
 
-void ReserveLines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
-  ReserveLinesOf(data, size, lines);
-}
+std::size_t CountBreaks(const char* data, std::size_t size) { return CountBreaksOf(data, size); }
 
-void ReserveLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines) {
-  ReserveLinesOf(text, size, lines);
+std::size_t CountBreaks(const char16_t* text, std::size_t size) {
+  return CountBreaksOf(text, size);
 }
 
 std::size_t PieceEnd(const char* p, std::size_t from, std::size_t size, std::size_t limit) {
@@ -179,21 +182,20 @@ std::size_t PieceEnd(const char* p, std::size_t from, std::size_t size, std::siz
   return end < size ? end + 1 : size;
 }
 
-void AppendLines(const char16_t* text, std::size_t size, std::vector<std::u16string>& lines) {
+void SplitLines(const char16_t* text, std::size_t size, LineSink& sink) {
   const char16_t* p = text;
   const char16_t* const end = text + size;
   while (p < end) {
     const char16_t* const begin = p;
     while (p < end && *p != u'\n' && *p != u'\r') ++p;
-    lines.emplace_back(begin, p - begin);
+    sink.Line(std::u16string_view(begin, static_cast<std::size_t>(p - begin)));
     if (p < end) {
       if (*p++ == u'\r' && p < end && *p == u'\n') ++p;
     }
   }
 }
 
-void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
-                      std::vector<std::u16string>& lines) {
+void Utf16Lines(const char* data, std::size_t size, bool bigEndian, LineSink& sink) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const std::size_t units = size / 2;
   std::u16string text(units + (size & 1), u'\0');
@@ -210,8 +212,8 @@ void AppendUtf16Lines(const char* data, std::size_t size, bool bigEndian,
     }
   }
   if (size & 1) text[units] = 0xFFFD;
-  ReserveLines(text.data(), text.size(), lines);
-  AppendLines(text.data(), text.size(), lines);
+  sink.Expect(CountBreaks(text.data(), text.size()));
+  SplitLines(text.data(), text.size(), sink);
 }
 
 void AppendUtf8(std::string& out, const char16_t* text, std::size_t size) {
@@ -265,8 +267,9 @@ std::string& AnsiName() {
 // Lines are gathered into chunks of about this many bytes before each write.
 constexpr std::size_t kChunk = 1 << 20;
 
-bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines, bool& utf8Bom) {
-  lines.clear();
+// Reads the file and hands its lines to sink. False when the file cannot be
+// opened or read, before any line is handed on.
+bool ReadLines(const std::u16string& path, bool& utf8Bom, textcodec::LineSink& sink) {
   utf8Bom = false;
   textcodec::FileBytes bytes;
   if (!textcodec::ReadWholeFile(path, bytes)) return false;
@@ -275,13 +278,13 @@ bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines, b
   const std::size_t n = bytes.size;
   if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     utf8Bom = true;
-    textcodec::AppendUtf8Lines(data + 3, n - 3, lines);
+    textcodec::Utf8Lines(data + 3, n - 3, sink);
   } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-    textcodec::AppendUtf16Lines(data + 2, n - 2, false, lines);
+    textcodec::Utf16Lines(data + 2, n - 2, false, sink);
   } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-    textcodec::AppendUtf16Lines(data + 2, n - 2, true, lines);
+    textcodec::Utf16Lines(data + 2, n - 2, true, sink);
   } else {
-    textcodec::AppendAnsiLines(data, n, lines);
+    textcodec::AnsiLines(data, n, sink);
   }
   return true;
 }
@@ -331,11 +334,50 @@ void SetAnsiCodePage(const std::string& name) { AnsiName() = name; }
 
 const std::string& AnsiCodePage() { return AnsiName(); }
 
+bool ForEachTextLine(const std::u16string& path, bool& utf8Bom,
+                     const std::function<void(std::u16string_view)>& onLine) {
+  class Sink : public textcodec::LineSink {
+  public:
+    explicit Sink(const std::function<void(std::u16string_view)>& f) : f_(f) {}
+    void Line(std::u16string_view line) override {
+      inCall = true;
+      f_(line);
+      inCall = false;
+    }
+    bool inCall = false;
+
+  private:
+    const std::function<void(std::u16string_view)>& f_;
+  };
+  Sink sink(onLine);
+  // Running out of memory while decoding is a failed read, like any other;
+  // what the caller's function throws is the caller's.
+  try {
+    return ReadLines(path, utf8Bom, sink);
+  } catch (const std::exception&) {
+    if (sink.inCall) throw;
+    utf8Bom = false;
+    return false;
+  }
+}
+
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
                    bool& utf8Bom) {
+  class Sink : public textcodec::LineSink {
+  public:
+    explicit Sink(std::vector<std::u16string>& lines) : lines_(lines) {}
+    // Growing the list line by line would move every line several times.
+    void Expect(std::size_t breaks) override { lines_.reserve(breaks + 1); }
+    void Line(std::u16string_view line) override { lines_.emplace_back(line); }
+
+  private:
+    std::vector<std::u16string>& lines_;
+  };
+  lines.clear();
+  Sink sink(lines);
   // Running out of memory on a huge file is a failed load, like any other.
   try {
-    return LoadLines(path, lines, utf8Bom);
+    return ReadLines(path, utf8Bom, sink);
   } catch (const std::exception&) {
     lines.clear();
     lines.shrink_to_fit();

@@ -16,7 +16,9 @@
 // temporary file is removed, the target is left as it was and false is returned.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexa {
@@ -37,6 +39,14 @@ const std::string& AnsiCodePage();
 // with the UTF-8 mark.
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
                    bool& utf8Bom);
+
+// Reads the file as LoadTextLines loads it and hands each line to onLine in
+// order, without keeping them: the view is valid only during the call. False
+// when the file cannot be opened or read, before any line is handed on (or
+// when memory for decoding runs out, which stops the lines midway). utf8Bom is
+// set before the first line. What onLine throws passes through.
+bool ForEachTextLine(const std::u16string& path, bool& utf8Bom,
+                     const std::function<void(std::u16string_view)>& onLine);
 
 // Saves atomically; false when any step failed (the target is then untouched
 // and no temporary file is left). A replaced file keeps its permissions on POSIX.

@@ -132,18 +132,18 @@ bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
   return true;
 }
 
-void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
+void AnsiLines(const char* data, std::size_t size, LineSink& sink) {
   const std::string charset = AnsiCharset();
   if (charset.empty()) {
-    AppendUtf8Lines(data, size, lines);
+    Utf8Lines(data, size, sink);
     return;
   }
   Iconv cv(kNativeUtf16, charset.c_str());
   if (!cv.ok()) {
-    AppendUtf8Lines(data, size, lines);
+    Utf8Lines(data, size, sink);
     return;
   }
-  ReserveLines(data, size, lines);
+  sink.Expect(CountBreaks(data, size));
   // Pieces of whole lines are converted and then split. The converter puts
   // U+FFFD for a byte it cannot take and goes on with the next byte.
   std::u16string text;
@@ -171,7 +171,7 @@ void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16str
       --inLeft;
       ::iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
     }
-    AppendLines(text.data(), used, lines);
+    SplitLines(text.data(), used, sink);
     from = end;
   }
 }

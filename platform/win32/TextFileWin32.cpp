@@ -152,16 +152,16 @@ bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
   return true;
 }
 
-void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16string>& lines) {
+void AnsiLines(const char* data, std::size_t size, LineSink& sink) {
   const UINT cp = AnsiCodePageId();
   if (cp == CP_UTF8) {
-    AppendUtf8Lines(data, size, lines);
+    Utf8Lines(data, size, sink);
     return;
   }
   // Pieces of whole lines go through the system's converter at once. A piece
   // with invalid bytes is done again line by line, and a bad line character
   // by character, so that only the bad bytes are lost.
-  ReserveLines(data, size, lines);
+  sink.Expect(CountBreaks(data, size));
   std::u16string text;
   std::size_t from = 0;
   while (from < size) {
@@ -169,7 +169,7 @@ void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16str
     const char* p = data + from;
     const std::size_t n = end - from;
     if (n <= INT_MAX && DecodeStrict(cp, p, static_cast<int>(n), text)) {
-      AppendLines(text.data(), text.size(), lines);
+      SplitLines(text.data(), text.size(), sink);
     } else {
       std::size_t i = 0;
       while (i < n) {
@@ -180,7 +180,7 @@ void AppendAnsiLines(const char* data, std::size_t size, std::vector<std::u16str
           text.clear();
           DecodeCarefully(cp, p + i, len, text);
         }
-        lines.push_back(text);
+        sink.Line(text);
         i = e;
         if (i < n && p[i++] == '\r' && i < n && p[i] == '\n') ++i;
       }
