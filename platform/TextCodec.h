@@ -1,6 +1,6 @@
 // Internal to the platform layer: the portable text codecs and line splitter
 // shared by TextFile.cpp and the two platform halves, and the few services each
-// half supplies (whole-file reading, the ANSI code page, the atomic file).
+// half supplies (file reading, the ANSI code page, the atomic file).
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,46 @@ namespace vexa::textcodec {
 class LineSink {
 public:
   virtual ~LineSink() = default;
-  // Called once before the first line with the number of line breaks in the
-  // text (a line list reserves its room from it).
-  virtual void Expect(std::size_t breaks) { (void)breaks; }
   virtual void Line(std::u16string_view line) = 0;
+};
+
+class FileReader;
+
+// The bytes of a file in blocks of whole lines, read through one buffer: every
+// block but the last ends just after a line break, and a CR LF is never split,
+// so that no line and no character of an ASCII-compatible encoding spans two
+// blocks. The buffer holds about kBlock bytes and grows only for a longer line.
+class LineBlocks {
+public:
+  static constexpr std::size_t kBlock = 256u << 10;
+
+  explicit LineBlocks(FileReader& file) : file_(file) {}
+  LineBlocks(const LineBlocks&) = delete;
+  LineBlocks& operator=(const LineBlocks&) = delete;
+
+  // The first bytes of the file, at least n unless the file is shorter;
+  // false on a read error.
+  bool Peek(std::size_t n, std::string_view& head);
+  // Drops the first n bytes not yet handed out (a byte order mark).
+  void Skip(std::size_t n);
+  // The next block; false at the end of the file or on a read error.
+  bool Next(const char*& data, std::size_t& size);
+  // Everything not yet handed out as one block; false on a read error.
+  bool Rest(const char*& data, std::size_t& size);
+  // True after a read error.
+  bool Failed() const { return failed_; }
+
+private:
+  bool Fill();  // reads once more; false at the end of the file or on an error
+
+  FileReader& file_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_ = 0;
+  std::size_t begin_ = 0;  // first byte not handed out
+  std::size_t end_ = 0;    // end of the bytes read
+  std::size_t scan_ = 0;   // bytes before this hold no usable break
+  bool eof_ = false;
+  bool failed_ = false;
 };
 
 // Decodes UTF-8 bytes and hands on their lines. Lines end at CR LF, LF or CR;
@@ -31,20 +67,7 @@ void Utf8Lines(const char* data, std::size_t size, LineSink& sink);
 // Lone surrogates and an odd last byte become U+FFFD.
 void Utf16Lines(const char* data, std::size_t size, bool bigEndian, LineSink& sink);
 
-// The number of line breaks: LFs, or CRs when the text has no LF.
-std::size_t CountBreaks(const char* data, std::size_t size);
-std::size_t CountBreaks(const char16_t* text, std::size_t size);
-
-// Large files go through the code page converters in pieces of about this
-// size, so that the converted text never has to be held whole.
-constexpr std::size_t kDecodePiece = 4u << 20;
-
-// The end of the piece that starts at from: at most limit bytes ending just
-// after an LF if the window holds one, else just after the first break beyond
-// it; a CR LF is never split. The last piece ends with the data.
-std::size_t PieceEnd(const char* data, std::size_t from, std::size_t size, std::size_t limit);
-
-// Hands on the lines of text that is already UTF-16 (without Expect).
+// Hands on the lines of text that is already UTF-16.
 void SplitLines(const char16_t* text, std::size_t size, LineSink& sink);
 
 // Decodes UTF-8 into out, which must hold at least size units; returns the
@@ -60,18 +83,29 @@ bool IsUtf8CharsetName(std::string_view name);
 
 // --- Supplied by the platform half -----------------------------------------
 
-// A whole file's bytes, in a buffer that is not cleared before it is filled.
-struct FileBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
+// A regular file opened for reading from start to end.
+class FileReader {
+public:
+  FileReader() = default;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+
+  // False when the file cannot be opened or is not a regular file (a folder,
+  // pipe or device).
+  bool Open(const std::u16string& path);
+  // Reads up to size bytes; got is 0 at the end of the file. False on an error.
+  bool Read(char* data, std::size_t size, std::size_t& got);
+
+private:
+  std::intptr_t handle_ = -1;
 };
 
-// Reads the whole regular file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::u16string& path, FileBytes& bytes);
-
-// Decodes bytes of the ANSI code page (AnsiCodePage(), else the system's) and
-// hands on their lines; invalid bytes become U+FFFD.
-void AnsiLines(const char* data, std::size_t size, LineSink& sink);
+// Decodes the blocks in the ANSI code page (AnsiCodePage(), else the system's)
+// and hands on their lines; invalid bytes become U+FFFD. One conversion runs
+// through all blocks, so that a stateful code page keeps its state from line
+// to line.
+void AnsiLines(LineBlocks& blocks, LineSink& sink);
 
 // Appends text encoded in the ANSI code page; characters it cannot hold become '?'.
 void AppendAnsi(std::string& out, const char16_t* text, std::size_t size);

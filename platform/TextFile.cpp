@@ -2,16 +2,15 @@
 // UTF-16 codecs and the line splitter live here; the platform halves supply
 // file access and the ANSI code page.
 //
-// Reading is one pass over a buffer that holds the whole file: the splitter
-// looks for CR and LF eight bytes at a time and notes on the way whether the
-// line is pure ASCII, which then widens without decoding. Each line is decoded
-// into one reused buffer and handed on: LoadTextLines keeps a copy of each,
+// Reading is one pass over the file in blocks of whole lines, through one
+// buffer: the splitter looks for CR and LF eight bytes at a time and notes on
+// the way whether the line is pure ASCII, which then widens without decoding.
+// Each line is decoded into one reused buffer and handed on: LoadTextLines keeps a copy of each,
 // ForEachTextLine's callers take what they need without a string per line.
 #include "TextFile.h"
 
 #include <cstring>
 #include <exception>
-#include <type_traits>
 
 #include "TextCodec.h"
 
@@ -92,7 +91,6 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
 }
 
 void Utf8Lines(const char* data, std::size_t size, LineSink& sink) {
-  sink.Expect(CountBreaks(data, size));
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* const end = p + size;
   // Every line is widened or decoded into this one buffer, which grows to the
@@ -125,61 +123,84 @@ void Utf8Lines(const char* data, std::size_t size, LineSink& sink) {
   }
 }
 
-namespace {
-
-// How many units of p equal unit, a word of eight bytes (or four UTF-16
-// units) at a time. After the XOR a matching unit is zero, and exactly the
-// zero units keep their top bit clear under ((w & low) + low) | w; the top
-// bits, shifted down, are summed per unit and then across the word.
-template <typename Unit>
-std::size_t CountUnit(const Unit* p, std::size_t size, Unit unit) {
-  constexpr int kBits = 8 * sizeof(Unit);
-  constexpr std::uint64_t kLow = sizeof(Unit) == 1 ? 0x7F7F7F7F7F7F7F7FULL : 0x7FFF7FFF7FFF7FFFULL;
-  constexpr std::uint64_t kSpread = sizeof(Unit) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
-  constexpr std::size_t kPerWord = 8 / sizeof(Unit);
-  // Rounds per partial sum, so that the sum across the word fits one unit.
-  constexpr std::size_t kRounds = sizeof(Unit) == 1 ? 31 : 8191;
-  const std::uint64_t pattern = kSpread * static_cast<std::make_unsigned_t<Unit>>(unit);
-  std::size_t count = 0;
-  std::size_t i = 0;
-  while (size - i >= kPerWord) {
-    std::uint64_t sums = 0;
-    for (std::size_t k = 0; k < kRounds && size - i >= kPerWord; ++k, i += kPerWord) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      w ^= pattern;
-      sums += ~(((w & kLow) + kLow) | w | kLow) >> (kBits - 1);
-    }
-    count += (sums * kSpread) >> (64 - kBits);
+bool LineBlocks::Fill() {
+  if (eof_ || failed_) return false;
+  if (begin_ > 0) {
+    // What is left moves to the front; it is never more than one line.
+    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    scan_ -= begin_;
+    begin_ = 0;
   }
-  for (; i < size; ++i) count += p[i] == unit;
-  return count;
+  if (cap_ - end_ < kBlock / 2) {
+    // A line longer than half the buffer: twice the room, so that reads stay large.
+    const std::size_t cap = cap_ == 0 ? kBlock : cap_ * 2;
+    std::unique_ptr<char[]> more(new char[cap]);  // not cleared: it is read into
+    if (end_ > 0) std::memcpy(more.get(), buf_.get(), end_);
+    buf_ = std::move(more);
+    cap_ = cap;
+  }
+  std::size_t got = 0;
+  if (!file_.Read(buf_.get() + end_, cap_ - end_, got)) {
+    failed_ = true;
+    return false;
+  }
+  if (got == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
 }
 
-template <typename Unit>
-std::size_t CountBreaksOf(const Unit* p, std::size_t size) {
-  const std::size_t count = CountUnit(p, size, Unit('\n'));
-  return count != 0 ? count : CountUnit(p, size, Unit('\r'));
+bool LineBlocks::Peek(std::size_t n, std::string_view& head) {
+  while (end_ - begin_ < n && Fill()) {
+  }
+  head = std::string_view(buf_.get() + begin_, end_ - begin_);
+  return !failed_;
 }
 
-}  // namespace
-
-std::size_t CountBreaks(const char* data, std::size_t size) { return CountBreaksOf(data, size); }
-
-std::size_t CountBreaks(const char16_t* text, std::size_t size) {
-  return CountBreaksOf(text, size);
+void LineBlocks::Skip(std::size_t n) {
+  begin_ += n < end_ - begin_ ? n : end_ - begin_;
+  if (scan_ < begin_) scan_ = begin_;
 }
 
-std::size_t PieceEnd(const char* p, std::size_t from, std::size_t size, std::size_t limit) {
-  if (size - from <= limit) return size;
-  std::size_t end = from + limit;
-  while (end > from && p[end - 1] != '\n') --end;
-  if (end > from) return end;
-  // No LF in the window: the first break after it.
-  end = from + limit;
-  while (end < size && p[end] != '\n' && p[end] != '\r') ++end;
-  if (end < size && p[end] == '\r' && end + 1 < size && p[end + 1] == '\n') ++end;
-  return end < size ? end + 1 : size;
+bool LineBlocks::Next(const char*& data, std::size_t& size) {
+  for (;;) {
+    // The block ends after the last break of the buffer whose line is
+    // complete: a CR as the very last byte read may still get its LF.
+    const char* const b = buf_.get();
+    std::size_t k = end_;
+    std::size_t stop = end_;
+    while (k > scan_) {
+      const char c = b[k - 1];
+      if (c == '\n' || (c == '\r' && (k < end_ || eof_))) break;
+      if (c == '\r') stop = k - 1;  // a CR whose LF may follow
+      --k;
+    }
+    if (k > scan_ || (eof_ && end_ > begin_)) {
+      if (k <= scan_) k = end_;  // the last line, without a break
+      data = b + begin_;
+      size = k - begin_;
+      begin_ = k;
+      scan_ = k;
+      return true;
+    }
+    scan_ = stop;  // no usable break before this
+    if (!Fill()) {
+      if (failed_ || end_ == begin_) return false;
+    }
+  }
+}
+
+bool LineBlocks::Rest(const char*& data, std::size_t& size) {
+  while (Fill()) {
+  }
+  data = buf_.get() + begin_;
+  size = end_ - begin_;
+  begin_ = end_;
+  scan_ = end_;
+  return !failed_;
 }
 
 void SplitLines(const char16_t* text, std::size_t size, LineSink& sink) {
@@ -212,7 +233,6 @@ void Utf16Lines(const char* data, std::size_t size, bool bigEndian, LineSink& si
     }
   }
   if (size & 1) text[units] = 0xFFFD;
-  sink.Expect(CountBreaks(text.data(), text.size()));
   SplitLines(text.data(), text.size(), sink);
 }
 
@@ -268,25 +288,32 @@ std::string& AnsiName() {
 constexpr std::size_t kChunk = 1 << 20;
 
 // Reads the file and hands its lines to sink. False when the file cannot be
-// opened or read, before any line is handed on.
+// opened or read; a read that fails midway stops the lines there.
 bool ReadLines(const std::u16string& path, bool& utf8Bom, textcodec::LineSink& sink) {
   utf8Bom = false;
-  textcodec::FileBytes bytes;
-  if (!textcodec::ReadWholeFile(path, bytes)) return false;
-  const char* const data = bytes.data.get();
-  const auto* b = reinterpret_cast<const unsigned char*>(data);
-  const std::size_t n = bytes.size;
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+  textcodec::FileReader file;
+  if (!file.Open(path)) return false;
+  textcodec::LineBlocks blocks(file);
+  std::string_view head;
+  if (!blocks.Peek(3, head)) return false;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+  const char* data = nullptr;
+  std::size_t size = 0;
+  if (head.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     utf8Bom = true;
-    textcodec::Utf8Lines(data + 3, n - 3, sink);
-  } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-    textcodec::Utf16Lines(data + 2, n - 2, false, sink);
-  } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-    textcodec::Utf16Lines(data + 2, n - 2, true, sink);
+    blocks.Skip(3);
+    while (blocks.Next(data, size)) textcodec::Utf8Lines(data, size, sink);
+  } else if (head.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) ||
+                                  (byte(0) == 0xFE && byte(1) == 0xFF))) {
+    // UTF-16 breaks are two bytes wide: the text is decoded whole.
+    const bool bigEndian = byte(0) == 0xFE;
+    blocks.Skip(2);
+    if (!blocks.Rest(data, size)) return false;
+    textcodec::Utf16Lines(data, size, bigEndian, sink);
   } else {
-    textcodec::AnsiLines(data, n, sink);
+    textcodec::AnsiLines(blocks, sink);
   }
-  return true;
+  return !blocks.Failed();
 }
 
 bool SaveLines(const std::u16string& path, const std::vector<std::u16string>& lines,
@@ -366,8 +393,6 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
   class Sink : public textcodec::LineSink {
   public:
     explicit Sink(std::vector<std::u16string>& lines) : lines_(lines) {}
-    // Growing the list line by line would move every line several times.
-    void Expect(std::size_t breaks) override { lines_.reserve(breaks + 1); }
     void Line(std::u16string_view line) override { lines_.emplace_back(line); }
 
   private:

@@ -41,9 +41,10 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
                    bool& utf8Bom);
 
 // Reads the file as LoadTextLines loads it and hands each line to onLine in
-// order, without keeping them: the view is valid only during the call. False
-// when the file cannot be opened or read, before any line is handed on (or
-// when memory for decoding runs out, which stops the lines midway). utf8Bom is
+// order, without keeping them: the view is valid only during the call. The
+// file goes through a buffer of a few hundred kilobytes (more only for a longer
+// line; a UTF-16 file is held whole). False when the file cannot be opened or
+// read; a read error or lack of memory midway stops the lines there. utf8Bom is
 // set before the first line. What onLine throws passes through.
 bool ForEachTextLine(const std::u16string& path, bool& utf8Bom,
                      const std::function<void(std::u16string_view)>& onLine);

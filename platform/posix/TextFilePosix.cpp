@@ -1,5 +1,5 @@
-// Text files on POSIX: whole-file reads, the ANSI code page through iconv and
-// the atomic save through an exclusive temporary file and rename.
+// Text files on POSIX: reading regular files, the ANSI code page through iconv
+// and the atomic save through an exclusive temporary file and rename.
 //
 // The ANSI code page here is the locale's character set (nl_langinfo(CODESET)
 // as it stands; calling setlocale is the program's business) or the name given
@@ -17,8 +17,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "PosixPath.h"
@@ -85,10 +83,13 @@ bool CloseFd(int fd) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
-  bytes = FileBytes{};
+FileReader::~FileReader() {
+  if (handle_ >= 0) CloseFd(static_cast<int>(handle_));
+}
+
+bool FileReader::Open(const std::u16string& path) {
   std::string native;
-  if (!posix::NativePath(path, native)) return false;
+  if (handle_ >= 0 || !posix::NativePath(path, native)) return false;
   // Non-blocking so that a pipe cannot hold the open; only regular files are read.
   const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -97,62 +98,41 @@ bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
     CloseFd(fd);
     return false;
   }
-  // The size is a hint: the file may change while it is read.
-  std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-  bytes.data.reset(new (std::nothrow) char[capacity]);
-  if (!bytes.data) {
-    CloseFd(fd);
-    return false;
-  }
-  std::size_t got = 0;
-  for (;;) {
-    if (got == capacity) {
-      std::unique_ptr<char[]> more(new (std::nothrow) char[capacity * 2]);
-      if (!more) {
-        CloseFd(fd);
-        bytes = FileBytes{};
-        return false;
-      }
-      std::memcpy(more.get(), bytes.data.get(), got);
-      bytes.data = std::move(more);
-      capacity *= 2;
-    }
-    const ssize_t n = ::read(fd, bytes.data.get() + got, capacity - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CloseFd(fd);
-      bytes = FileBytes{};
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  CloseFd(fd);
-  bytes.size = got;
+  handle_ = fd;
   return true;
 }
 
-void AnsiLines(const char* data, std::size_t size, LineSink& sink) {
+bool FileReader::Read(char* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (handle_ < 0) return false;
+  if (size > (std::size_t{1} << 30)) size = std::size_t{1} << 30;
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle_), data, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+void AnsiLines(LineBlocks& blocks, LineSink& sink) {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  auto utf8 = [&]() {
+    while (blocks.Next(data, size)) Utf8Lines(data, size, sink);
+  };
   const std::string charset = AnsiCharset();
-  if (charset.empty()) {
-    Utf8Lines(data, size, sink);
-    return;
-  }
+  if (charset.empty()) return utf8();
   Iconv cv(kNativeUtf16, charset.c_str());
-  if (!cv.ok()) {
-    Utf8Lines(data, size, sink);
-    return;
-  }
-  sink.Expect(CountBreaks(data, size));
-  // Pieces of whole lines are converted and then split. The converter puts
+  if (!cv.ok()) return utf8();
+  // Blocks of whole lines are converted and then split. The converter puts
   // U+FFFD for a byte it cannot take and goes on with the next byte.
   std::u16string text;
-  std::size_t from = 0;
-  while (from < size) {
-    const std::size_t end = PieceEnd(data, from, size, kDecodePiece);
-    char* in = const_cast<char*>(data + from);
-    std::size_t inLeft = end - from;
-    text.resize(inLeft + 16);
+  while (blocks.Next(data, size)) {
+    char* in = const_cast<char*>(data);
+    std::size_t inLeft = size;
+    if (text.size() < inLeft + 16) text.resize(inLeft + 16);
     std::size_t used = 0;  // units written
     while (inLeft > 0) {
       char* out = reinterpret_cast<char*>(text.data() + used);
@@ -172,7 +152,6 @@ void AnsiLines(const char* data, std::size_t size, LineSink& sink) {
       ::iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
     }
     SplitLines(text.data(), used, sink);
-    from = end;
   }
 }
 

@@ -1,4 +1,4 @@
-// Text files on Windows: whole-file reads, the ANSI code page through
+// Text files on Windows: reading files on disk, the ANSI code page through
 // MultiByteToWideChar / WideCharToMultiByte, and the atomic save through a
 // temporary file that MoveFileExW puts in place of the target.
 //
@@ -103,71 +103,49 @@ bool DecodeStrict(UINT cp, const char* p, int n, std::u16string& text) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::u16string& path, FileBytes& bytes) {
-  bytes = FileBytes{};
+FileReader::~FileReader() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool FileReader::Open(const std::u16string& path) {
   std::wstring native;
-  if (!win32::NativePath(path, native)) return false;
+  if (handle_ != -1 || !win32::NativePath(path, native)) return false;
   HANDLE h = CreateFileW(native.c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   // Only files on disk: not consoles, pipes or devices such as NUL.
-  LARGE_INTEGER size;
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     return false;
   }
-  // The size is a hint: the file may change while it is read.
-  std::size_t capacity = static_cast<std::size_t>(size.QuadPart) + 1;
-  bytes.data.reset(new (std::nothrow) char[capacity]);
-  if (!bytes.data) {
-    CloseHandle(h);
-    return false;
-  }
-  std::size_t got = 0;
-  for (;;) {
-    if (got == capacity) {
-      std::unique_ptr<char[]> more(new (std::nothrow) char[capacity * 2]);
-      if (!more) {
-        CloseHandle(h);
-        bytes = FileBytes{};
-        return false;
-      }
-      std::memcpy(more.get(), bytes.data.get(), got);
-      bytes.data = std::move(more);
-      capacity *= 2;
-    }
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - got, 1u << 30));
-    DWORD n = 0;
-    if (!ReadFile(h, bytes.data.get() + got, want, &n, nullptr)) {
-      CloseHandle(h);
-      bytes = FileBytes{};
-      return false;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  CloseHandle(h);
-  bytes.size = got;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
 }
 
-void AnsiLines(const char* data, std::size_t size, LineSink& sink) {
+bool FileReader::Read(char* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (handle_ == -1) return false;
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  DWORD n = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), data, want, &n, nullptr)) return false;
+  got = n;
+  return true;
+}
+
+void AnsiLines(LineBlocks& blocks, LineSink& sink) {
+  const char* p = nullptr;
+  std::size_t n = 0;
   const UINT cp = AnsiCodePageId();
   if (cp == CP_UTF8) {
-    Utf8Lines(data, size, sink);
+    while (blocks.Next(p, n)) Utf8Lines(p, n, sink);
     return;
   }
-  // Pieces of whole lines go through the system's converter at once. A piece
+  // Blocks of whole lines go through the system's converter at once. A block
   // with invalid bytes is done again line by line, and a bad line character
   // by character, so that only the bad bytes are lost.
-  sink.Expect(CountBreaks(data, size));
   std::u16string text;
-  std::size_t from = 0;
-  while (from < size) {
-    const std::size_t end = PieceEnd(data, from, size, kDecodePiece);
-    const char* p = data + from;
-    const std::size_t n = end - from;
+  while (blocks.Next(p, n)) {
     if (n <= INT_MAX && DecodeStrict(cp, p, static_cast<int>(n), text)) {
       SplitLines(text.data(), text.size(), sink);
     } else {
@@ -185,7 +163,6 @@ void AnsiLines(const char* data, std::size_t size, LineSink& sink) {
         if (i < n && p[i++] == '\r' && i < n && p[i] == '\n') ++i;
       }
     }
-    from = end;
   }
 }
 
