@@ -1,16 +1,19 @@
 // MyFunc: text, number, file and key helpers.
 //
 // Number texts are converted without the C library's locale-dependent
-// functions: reading validates the grammar on the UTF-16 text and then hands
-// a plain ASCII copy to std::from_chars; writing takes exactly rounded digits
+// functions: reading validates the grammar on the UTF-16 text and then
+// divides a short plain decimal out exactly or hands a plain ASCII copy to
+// std::from_chars; writing takes exactly rounded digits
 // from std::to_chars and applies the 15-digit rounding and the layout on the
 // decimal string. The decimal separator is always ".".
 
 #include "MyFunc.h"
 
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -156,6 +159,23 @@ double MyStrToFloat(const std::u16string& s) {
     expEnd = i;
   }
   if (i != n) return 0.0;
+
+  // Most number texts have no exponent and at most 15 digits. Their digits as
+  // an integer (below 10^15 < 2^53) and the power of ten are both exact
+  // doubles, and one IEEE division rounds the quotient exactly, as from_chars
+  // would; this needs arithmetic in double precision, not wider.
+#if FLT_EVAL_METHOD == 0
+  if (expEnd == expBegin && (intEnd - intBegin) + (fracEnd - fracBegin) <= 15) {
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t m = 0;
+    for (std::size_t k = intBegin; k < intEnd; ++k) m = m * 10 + (s[k] - u'0');
+    for (std::size_t k = fracBegin; k < fracEnd; ++k) m = m * 10 + (s[k] - u'0');
+    if (m == 0) return 0.0;
+    const double v = static_cast<double>(m) / kPow10[fracEnd - fracBegin];
+    return neg ? -v : v;
+  }
+#endif
 
   // The validated number as plain ASCII in the form from_chars reads:
   // -? digit+ ("." digit+)? ("e" -? digit+)?
