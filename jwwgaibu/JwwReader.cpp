@@ -32,9 +32,6 @@ constexpr int32_t kMaxEntities = INT32_MAX - 1000;
 
 constexpr double kSamePoint = 1e-12;  // solid corners closer than this coincide
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // A hexadecimal digit of either case as 0-15, or 0 for anything else.
 int32_t HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -94,8 +91,8 @@ struct TJGdata::TReadState {
   //   spaces and tabs end a non-empty token and are otherwise skipped, so runs
   //   of blanks count once and leading blanks not at all;
   // - other code units below U+0020, and tabs in rest-of-line mode, are dropped;
-  // - a surrogate pair is kept whole; every other unit (lone surrogates and
-  //   half-width katakana included) is appended to the current token.
+  // - every other unit (surrogates, paired or lone, and half-width katakana
+  //   included) is appended to the current token, so a pair stays whole.
   // A line that ends in a blank has an empty last token, which is counted.
   // The table has 400 places: at the 401st token the rest of the line is
   // dropped, so the count never exceeds 400 and nothing is written outside it.
@@ -104,40 +101,38 @@ struct TJGdata::TReadState {
     // written through a pointer.
     const size_t n = line.size();
     if (buf.size() < n) buf.resize(n);
+    const char16_t* const in = line.data();
     char16_t* const first = buf.data();
     char16_t* out = first;
     int32_t cur = 0;
     start[0] = 0;
-    bool rest = false;
-    for (size_t i = 0; i < n; ++i) {
-      const char16_t c = line[i];
-      if (!rest) {
-        if (c == u'"') {
-          rest = true;
-          continue;
-        }
-        if (c == u'=') {
-          *out++ = c;
-          rest = true;
-          continue;
-        }
-        if (c == u' ' || c == u'\t') {
-          const size_t end = static_cast<size_t>(out - first);
-          if (end > start[cur]) {
-            if (cur + 1 == kMaxTokens) break;
-            ++cur;
-            start[cur] = end;
-          }
-          continue;
-        }
-      }
-      if (c < 0x20) continue;
-      if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(line[i + 1])) {
+    size_t i = 0;
+    for (; i < n; ++i) {
+      const char16_t c = in[i];
+      if (c > u' ' && c != u'"' && c != u'=') {  // most units: part of a token
         *out++ = c;
-        *out++ = line[++i];
         continue;
       }
-      *out++ = c;
+      if (c == u' ' || c == u'\t') {
+        const size_t end = static_cast<size_t>(out - first);
+        if (end > start[cur]) {
+          if (cur + 1 == kMaxTokens) {
+            i = n;  // the rest is dropped
+            break;
+          }
+          ++cur;
+          start[cur] = end;
+        }
+        continue;
+      }
+      if (c == u'"' || c == u'=') {
+        if (c == u'=') *out++ = c;
+        ++i;
+        break;  // rest-of-line mode
+      }
+    }
+    for (; i < n; ++i) {
+      if (in[i] >= 0x20) *out++ = in[i];
     }
     count = cur + 1;
     start[count] = static_cast<size_t>(out - first);
@@ -193,6 +188,9 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     ZumenFile.assign(fromIndex(5));
     return true;
   }
+  // Every further rule wants one of these first letters; most lines, those of
+  // entities, leave here.
+  if (t0.empty() || Sv(u"hblczpm#").find(t0[0]) == Sv::npos) return false;
   // 2-11: header records.
   if (t0 == u"hk" && n >= 2) {
     Jikukaku = rs.Num(1);
