@@ -23,6 +23,7 @@
 namespace {
 
 using Sv = std::u16string_view;
+using namespace std::string_view_literals;
 
 constexpr int32_t kMaxTokens = 400;  // places in the token table
 
@@ -184,72 +185,72 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
   };
 
   // 1: the drawing's file name, everything after "file=".
-  if (t0.find(u"file=") != Sv::npos) {
+  if (t0.find(u"file="sv) != Sv::npos) {
     ZumenFile.assign(fromIndex(5));
     return true;
   }
   // Every further rule wants one of these first letters; most lines, those of
   // entities, leave here.
-  if (t0.empty() || Sv(u"hblczpm#").find(t0[0]) == Sv::npos) return false;
+  if (t0.empty() || u"hblczpm#"sv.find(t0[0]) == Sv::npos) return false;
   // 2-11: header records.
-  if (t0 == u"hk" && n >= 2) {
+  if (t0 == u"hk"sv && n >= 2) {
     Jikukaku = rs.Num(1);
     return true;
   }
-  if (t0 == u"hs" && n >= 17) {
+  if (t0 == u"hs"sv && n >= 17) {
     for (int32_t k = 1; k <= 16; ++k) LGrpScale[k - 1] = rs.Num(k);
     return true;
   }
-  if (t0 == u"hzs" && n >= 3) {
+  if (t0 == u"hzs"sv && n >= 3) {
     ZumenXsize = rs.Num(1);
     ZumenYsize = rs.Num(2);
     return true;
   }
-  if (t0 == u"hcw" && n >= 11) {
+  if (t0 == u"hcw"sv && n >= 11) {
     for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].mw = rs.Num(k);
     return true;
   }
-  if (t0 == u"hch" && n >= 11) {
+  if (t0 == u"hch"sv && n >= 11) {
     for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].mh = rs.Num(k);
     return true;
   }
-  if (t0 == u"hcd" && n >= 11) {
+  if (t0 == u"hcd"sv && n >= 11) {
     for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].md = rs.Num(k);
     return true;
   }
-  if (t0 == u"hcc" && n >= 11) {
+  if (t0 == u"hcc"sv && n >= 11) {
     for (int32_t k = 1; k <= 10; ++k) Mojisyu[k].mc = rs.Int(k);
     return true;
   }
-  if (t0 == u"bz") {
+  if (t0 == u"bz"sv) {
     Zusun = true;
     return true;
   }
-  if (t0 == u"hn" && n >= 5) {
+  if (t0 == u"hn"sv && n >= 5) {
     AreaX1 = rs.Num(1);
     AreaY1 = rs.Num(2);
     AreaX2 = rs.Num(3);
     AreaY2 = rs.Num(4);
     return true;
   }
-  if (t0 == u"hrgb" && n >= 9) {
+  if (t0 == u"hrgb"sv && n >= 9) {
     // Values beyond the table's 356 places are ignored.
     const int32_t last = std::min<int32_t>(n - 1, static_cast<int32_t>(RGB.size()));
     for (int32_t k = 1; k <= last; ++k) RGB[k - 1] = rs.Int(k);
     return true;
   }
   // 12-13: names of the current layer group and layer.
-  if (begins(u"lgn")) {
+  if (begins(u"lgn"sv)) {
     if (w_LGrp >= 0 && w_LGrp <= 15) LGrpName[w_LGrp] = joinedName();
     return true;
   }
-  if (begins(u"lyn")) {
+  if (begins(u"lyn"sv)) {
     if (const int32_t i = layerIndex(); i >= 0) LayName[i] = joinedName();
     return true;
   }
   // 14-21: modal attributes. The first record of each kind is also the host's
   // current setting (the Cur fields). Each of them closes a curve group.
-  if (begins(u"lg")) {
+  if (begins(u"lg"sv)) {
     const int32_t b = HexDigit(charAt(2));
     if (w_FlgLGrp) {
       CurLGrp = b;
@@ -260,7 +261,7 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"ly")) {
+  if (begins(u"ly"sv)) {
     const int32_t b = HexDigit(charAt(2));
     if (w_FlgLay) {
       CurLay = b;
@@ -273,7 +274,7 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"lc")) {
+  if (begins(u"lc"sv)) {
     const int32_t b = rs.IntOf(fromIndex(2));
     if (w_FlgCol) {
       CurCol = b;
@@ -284,7 +285,7 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"lt")) {
+  if (begins(u"lt"sv)) {
     const int32_t b = rs.IntOf(fromIndex(2));
     if (w_FlgLtp) {
       CurLtp = b;
@@ -294,7 +295,7 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"lw")) {
+  if (begins(u"lw"sv)) {
     const int32_t b = rs.IntOf(fromIndex(2));
     if (w_FlgWid) {
       CurWid = b;
@@ -305,14 +306,14 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"cn$")) {
+  if (begins(u"cn$"sv)) {
     std::u16string font(fromIndex(3));
     if (CurFont.empty()) CurFont = font;
     w_Font = std::move(font);
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"cn")) {
+  if (begins(u"cn"sv)) {
     const int32_t b = rs.IntOf(fromIndex(2));
     const bool freeSize = b == 0 && n >= 5;
     if (w_FlgMjs) {
@@ -335,7 +336,7 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     w_CrvFl = false;
     return true;
   }
-  if (begins(u"cc")) {
+  if (begins(u"cc"sv)) {
     const char16_t c = charAt(2);
     w_Mbs = (c >= u'0' && c <= u'8') ? c - u'0' : 0;
     w_CrvFl = false;
@@ -347,29 +348,29 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     return true;
   }
   // 27-30: point colour, curve groups and dimensions.
-  if (begins(u"pn")) {
+  if (begins(u"pn"sv)) {
     w_PtCol = rs.IntOf(fromIndex(2));
     w_CrvFl = false;
     return true;
   }
-  if (t0 == u"pl") {
+  if (t0 == u"pl"sv) {
     SaturatingIncrement(w_CrvNo);
     w_CrvFl = true;
     w_DimFl = false;
     return true;
   }
-  if (t0 == u"msg") {
+  if (t0 == u"msg"sv) {
     w_DimFl = true;
     w_CrvFl = false;
     return true;
   }
-  if (t0 == u"#") {
+  if (t0 == u"#"sv) {
     w_CrvFl = false;
     w_DimFl = false;
     return true;
   }
   // 31: an indicated point, "hp" + number + optional suffix, then x and y.
-  if (begins(u"hp") && n >= 3) {
+  if (begins(u"hp"sv) && n >= 3) {
     Sv s = fromIndex(2);
     int32_t sta = 0;
     static constexpr std::array<Sv, 4> kMarks = {u"-", u"ln", u"ci", u"ch"};
@@ -388,9 +389,9 @@ bool TJGdata::ReadAttrRecord(TReadState& rs) {
     return true;
   }
   // 32: the indicated-point number of the next entity, "hhp" + number + suffix.
-  if (begins(u"hhp")) {
+  if (begins(u"hhp"sv)) {
     size_t len = t0.size();
-    for (Sv mark : {Sv(u"ln"), Sv(u"ci"), Sv(u"ch")}) {
+    for (Sv mark : {u"ln"sv, u"ci"sv, u"ch"sv}) {
       const size_t k = t0.find(mark);
       if (k != Sv::npos && k >= 3) len = k - 3;
     }
@@ -466,7 +467,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   };
 
   // 33-34: circle, arc.
-  if (t0 == u"ci" && (n == 4 || n >= 8)) {
+  if (t0 == u"ci"sv && (n == 4 || n >= 8)) {
     if (n == 4) {
       TJwwEntCircle& e = append(ykCirc, EntCirc, EntCircN);
       e.cx = rs.Num(1);
@@ -503,7 +504,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
     return true;
   }
   // 36-37: point, mark; both take the point colour.
-  if (t0 == u"pt" && (n == 3 || n >= 6)) {
+  if (t0 == u"pt"sv && (n == 3 || n >= 6)) {
     if (n == 3) {
       TJwwEntPnt& e = append(ykPnt, EntPnt, EntPntN);
       e.px = rs.Num(1);
@@ -522,7 +523,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
     return true;
   }
   // 38: block reference.
-  if (t0 == u"BL" && n >= 4) {
+  if (t0 == u"BL"sv && n >= 4) {
     TJwwEntBlk& e = append(ykBlk, EntBlk, EntBlkN);
     e.px = rs.Num(1);
     e.py = rs.Num(2);
@@ -532,7 +533,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   }
   // 39-41: polygon solids. Coinciding corners reduce a solid to a smaller kind;
   // the first test that holds decides.
-  if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
+  if (t0 == u"sl"sv && (n == 5 || n == 7 || n >= 9)) {
     const double x1 = rs.Num(1), y1 = rs.Num(2), x2 = rs.Num(3), y2 = rs.Num(4);
     if (n == 5) {
       addSld2(x1, y1, x2, y2);
@@ -573,16 +574,16 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   }
   // 42-45: circle solids and ring solids.
   if (n >= 9) {
-    if (t0 == u"sc" || t0 == u"se") {
-      TJwwEntSldC& e = t0 == u"sc" ? append(ykSldC, EntSldC, EntSldCN)
+    if (t0 == u"sc"sv || t0 == u"se"sv) {
+      TJwwEntSldC& e = t0 == u"sc"sv ? append(ykSldC, EntSldC, EntSldCN)
                                    : append(ykSldE, EntSldE, EntSldEN);
       roundSolid(e);
       e.fl = rs.Int(8);
       entityDone();
       return true;
     }
-    if (t0 == u"so" || t0 == u"sg") {
-      TJwwEntSldD& e = t0 == u"so" ? append(ykSldO, EntSldO, EntSldON)
+    if (t0 == u"so"sv || t0 == u"sg"sv) {
+      TJwwEntSldD& e = t0 == u"so"sv ? append(ykSldO, EntSldO, EntSldON)
                                    : append(ykSldG, EntSldG, EntSldGN);
       roundSolid(e);
       e.ri = rs.Num(8);

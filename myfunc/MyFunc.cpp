@@ -137,14 +137,17 @@ double MyStrToFloat(const std::u16string& s) {
     neg = s[i] == u'-';
     ++i;
   }
+  // The digits as an integer, for the short form below (longer digit runs may
+  // wrap around; their value is not used).
+  std::uint64_t m = 0;
   const std::size_t intBegin = i;
-  while (i < n && IsDigit(s[i])) ++i;
+  while (i < n && IsDigit(s[i])) m = m * 10 + static_cast<unsigned>(s[i++] - u'0');
   const std::size_t intEnd = i;
   std::size_t fracBegin = i, fracEnd = i;
   if (i < n && s[i] == u'.') {
     ++i;
     fracBegin = i;
-    while (i < n && IsDigit(s[i])) ++i;
+    while (i < n && IsDigit(s[i])) m = m * 10 + static_cast<unsigned>(s[i++] - u'0');
     fracEnd = i;
   }
   if (intEnd == intBegin && fracEnd == fracBegin) return 0.0;
@@ -168,9 +171,6 @@ double MyStrToFloat(const std::u16string& s) {
   if (expEnd == expBegin && (intEnd - intBegin) + (fracEnd - fracBegin) <= 15) {
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t m = 0;
-    for (std::size_t k = intBegin; k < intEnd; ++k) m = m * 10 + (s[k] - u'0');
-    for (std::size_t k = fracBegin; k < fracEnd; ++k) m = m * 10 + (s[k] - u'0');
     if (m == 0) return 0.0;
     const double v = static_cast<double>(m) / kPow10[fracEnd - fracBegin];
     return neg ? -v : v;
