@@ -1,12 +1,14 @@
 // Throughput of the exchange-file reader on a large selection, beside `wc -w`
 // on the same file in the same run.
 //
-// The program writes an exchange file of a million mixed records (about 70 MB:
+// The program writes an exchange file of a million mixed records (about 80 MB:
 // lines, circles, arcs, texts, points, solids of every kind, dimensions and the
 // attribute records between them, numbers with up to 15 significant digits as
 // the host writes them) to the temporary folder, then times
 //   - BM_Read: a new store reading the file (OpenTempFile), the whole job;
-//   - BM_LoadLines: only the platform's loader (bytes to UTF-16 lines);
+//   - BM_ForEachLine: only the platform's line reader, as the reader uses it
+//     (bytes to UTF-16 lines, each handed on and dropped);
+//   - BM_LoadLines: the platform's loader that keeps every line as a string;
 //   - BM_WcW: `wc -w` on the file, as the yardstick of one pass over the text.
 // Bytes per second are the file's size over the time. VEXA_BENCH_RECORDS sets
 // another number of records.
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -120,6 +123,17 @@ void BM_Read(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * g_size);
 }
 
+void BM_ForEachLine(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t units = 0;
+    bool bom = false;
+    vexa::ForEachTextLine(g_file.u16string(), bom,
+                          [&](std::u16string_view line) { units += line.size(); });
+    benchmark::DoNotOptimize(units);
+  }
+  state.SetBytesProcessed(state.iterations() * g_size);
+}
+
 void BM_LoadLines(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::u16string> lines;
@@ -152,6 +166,9 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "exchange file: %d records, %.1f MB\n", records, g_size / 1e6);
 
   benchmark::RegisterBenchmark("BM_Read", BM_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_ForEachLine", BM_ForEachLine)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BM_LoadLines", BM_LoadLines)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
