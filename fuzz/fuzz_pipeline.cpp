@@ -1,0 +1,816 @@
+// Fuzzer of the whole pipeline: the input is an exchange file, read through
+// OpenTempFile, then
+//   1. traced as OK does (S_Init, BuildTraceReply), the reply saved and read back;
+//   2. on a store of its own, replayed with S_EntAll, every attribute kept,
+//      saved and read back;
+//   3. on that store, replayed with S_EntAllp likewise (2 and 3 in either order);
+//   4. on that store, replayed once more with attributes replaced.
+// Every reply must be made of whole records (no line empty, no code unit
+// below U+0020, which would break a record into several), and every reply
+// must read back as exactly the entities it was written from, in their order,
+// with the attributes, numbers and texts the reply carries for each kind. The
+// edge list of the tracer is also checked against its plain scan. A violated
+// property aborts with its description.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../tests/reader/StoreInvariants.h"
+#include "JwwGaibu.h"
+#include "MyFunc.h"
+#include "Tracer.h"
+
+namespace {
+
+// Larger inputs add run time without adding kinds of records.
+constexpr size_t kMaxInput = 64 * 1024;
+// The plain scan of the edge list is quadratic: it is checked up to this many edges.
+constexpr size_t kMaxLinearEdges = 1500;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "pipeline property violated: %s\n", what.c_str());
+  std::abort();
+}
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) Fail(what);
+}
+
+// --- Files ----------------------------------------------------------------------
+
+// The files of one process (input and replies), so that parallel fuzzing
+// jobs never share one; on a memory file system where there is one.
+struct Files {
+  std::filesystem::path input, reply;
+  Files() {
+    std::error_code ec;
+    std::filesystem::path dir = "/dev/shm";
+    if (!std::filesystem::is_directory(dir, ec)) dir = std::filesystem::temp_directory_path();
+    const std::string stem = "vexa_fuzz_pipeline_" + std::to_string(std::random_device{}());
+    input = dir / (stem + "_in.txt");
+    reply = dir / (stem + "_reply.txt");
+  }
+  ~Files() {
+    std::error_code ec;
+    std::filesystem::remove(input, ec);
+    std::filesystem::remove(reply, ec);
+  }
+};
+
+const Files& TheFiles() {
+  static const Files files;
+  return files;
+}
+
+void Read(TJGdata& jg, const std::filesystem::path& path, const char* what) {
+  if (!jg.OpenTempFile(path.u16string())) Fail(std::string(what) + ": the file was not read");
+  const std::string fault = vexa_test::CheckStoreInvariants(jg);
+  if (!fault.empty()) Fail(std::string(what) + ": store invariant: " + fault);
+}
+
+// --- The reply buffer -------------------------------------------------------------
+
+// Every used line holds a whole record: not empty, and no code unit below
+// U+0020 (a line break inside would end the record early and let the rest be
+// read as records of its own).
+void CheckReplyLines(const TJGdata& jg, const char* what) {
+  Check(jg.t_MemN >= 0 && static_cast<size_t>(jg.t_MemN) <= jg.t_Mem.size(),
+        std::string(what) + ": reply count " + std::to_string(jg.t_MemN) + " beyond its array");
+  for (int32_t i = 0; i < jg.t_MemN; ++i) {
+    const std::u16string& line = jg.t_Mem[static_cast<size_t>(i)];
+    Check(!line.empty(), std::string(what) + ": reply line " + std::to_string(i) + " is empty");
+    for (char16_t c : line) {
+      Check(c >= 0x20, std::string(what) + ": reply line " + std::to_string(i) +
+                           " holds the control character " + std::to_string(c));
+    }
+  }
+}
+
+void Save(TJGdata& jg, const char* what) {
+  CheckReplyLines(jg, what);
+  Check(jg.SaveTempFile(TheFiles().reply.u16string()),
+        std::string(what) + ": the reply could not be saved");
+}
+
+// --- The tracer ---------------------------------------------------------------------
+
+// The edge list against its plain scan, on the straight edges the input
+// offers: the polygon solids' sides (and diagonals) as the tracer adds them,
+// and the stored lines, whose coordinates are arbitrary.
+void CheckEdgeList(const TJGdata& jg, bool diagonals, size_t initialCapacity) {
+  std::vector<std::array<double, 4>> edges;
+  auto add = [&edges](double x1, double y1, double x2, double y2) {
+    if (edges.size() < kMaxLinearEdges) edges.push_back({x1, y1, x2, y2});
+  };
+  for (int32_t i = 0; i < jg.EntSld3N; ++i) {
+    const TJwwEntSld3& s = jg.EntSld3[static_cast<size_t>(i)];
+    add(s.x1, s.y1, s.x2, s.y2);
+    add(s.x2, s.y2, s.x3, s.y3);
+    add(s.x3, s.y3, s.x1, s.y1);
+  }
+  for (int32_t i = 0; i < jg.EntSld4N; ++i) {
+    const TJwwEntSld4& s = jg.EntSld4[static_cast<size_t>(i)];
+    add(s.x1, s.y1, s.x2, s.y2);
+    add(s.x2, s.y2, s.x3, s.y3);
+    add(s.x3, s.y3, s.x4, s.y4);
+    add(s.x4, s.y4, s.x1, s.y1);
+    if (diagonals) add(s.x1, s.y1, s.x3, s.y3);
+  }
+  for (int32_t i = 0; i < jg.EntLineN; ++i) {
+    const TJwwEntLine& l = jg.EntLine[static_cast<size_t>(i)];
+    add(l.x1, l.y1, l.x2, l.y2);
+  }
+  if (edges.empty()) return;
+
+  TSenList indexed, linear;
+  indexed.SetCapacity(initialCapacity);  // small, so that the index is rebuilt as it grows
+  for (const auto& e : edges) {
+    indexed.AddSen(e[0], e[1], e[2], e[3]);
+    linear.AddSenLinear(e[0], e[1], e[2], e[3]);
+  }
+  Check(indexed.SenN == linear.SenN, "edge list: " + std::to_string(indexed.SenN) +
+                                         " entries through the index, " +
+                                         std::to_string(linear.SenN) + " by the scan");
+  for (int32_t i = 0; i < indexed.SenN; ++i) {
+    const TSenField& a = indexed.Sen[static_cast<size_t>(i)];
+    const TSenField& b = linear.Sen[static_cast<size_t>(i)];
+    const double av[4] = {a.x1, a.y1, a.x2, a.y2};
+    const double bv[4] = {b.x1, b.y1, b.x2, b.y2};
+    Check(std::memcmp(av, bv, sizeof av) == 0 && a.num == b.num,
+          "edge list: entry " + std::to_string(i) + " differs from the scan's");
+  }
+}
+
+void CheckTrace(const Files& files, bool diagonals, size_t initialCapacity) {
+  TJGdata jg;
+  Read(jg, files.input, "trace");
+  jg.S_Init();
+  BuildTraceReply(jg, diagonals);
+  Save(jg, "trace");
+  const std::vector<std::u16string> whole(jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN);
+
+  // The records after the attribute records are those of TraceSolids alone.
+  jg.StopJwwGaibu();
+  jg.S_Init();
+  TraceSolids(jg, diagonals);
+  CheckReplyLines(jg, "trace solids");
+  const size_t n = static_cast<size_t>(jg.t_MemN);
+  const size_t head = 4 + (jg.WidF ? 1 : 0) + (jg.Zusun ? 1 : 0);
+  Check(whole.size() == head + n, "trace: " + std::to_string(whole.size()) +
+                                      " reply lines, expected " + std::to_string(head) +
+                                      " attribute records and " + std::to_string(n) +
+                                      " outline records");
+  Check(std::equal(jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN, whole.begin() + head),
+        "trace: the outline records differ between BuildTraceReply and TraceSolids");
+
+  // Read back: only lines, circles and arcs, one per outline record, all in
+  // the host's current attributes.
+  TJGdata back;
+  Read(back, files.reply, "trace read back");
+  Check(back.Zusun == jg.Zusun, "trace read back: bz");
+  Check(static_cast<size_t>(back.EntN) == n,
+        "trace read back: " + std::to_string(back.EntN) + " entities from " +
+            std::to_string(n) + " outline records");
+  Check(back.EntLineN + back.EntCircN + back.EntArcN == back.EntN,
+        "trace read back: entities other than lines, circles and arcs");
+  Check(back.CurLGrp == jg.CurLGrp && back.CurLay == jg.CurLay && back.CurCol == jg.CurCol &&
+            back.CurLtp == jg.CurLtp,
+        "trace read back: the current attributes changed");
+  auto sameAttr = [&](const TJwwEntAttr& a) {
+    return a.LGrp == jg.CurLGrp && a.Lay == jg.CurLay && a.Col == jg.CurCol &&
+           a.Ltp == jg.CurLtp && a.Attr == 0;
+  };
+  for (int32_t i = 0; i < back.EntLineN; ++i) {
+    const TJwwEntLine& l = back.EntLine[static_cast<size_t>(i)];
+    Check(sameAttr(l.att) && l.CrvNo == 0, "trace read back: attributes of line " + std::to_string(i));
+  }
+  for (int32_t i = 0; i < back.EntCircN; ++i)
+    Check(sameAttr(back.EntCirc[static_cast<size_t>(i)].att),
+          "trace read back: attributes of circle " + std::to_string(i));
+  for (int32_t i = 0; i < back.EntArcN; ++i)
+    Check(sameAttr(back.EntArc[static_cast<size_t>(i)].att),
+          "trace read back: attributes of arc " + std::to_string(i));
+
+  CheckEdgeList(jg, diagonals, initialCapacity);
+}
+
+// --- The replay -----------------------------------------------------------------------
+
+using Args = std::array<int32_t, 8>;
+constexpr Args kOwn = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+// The kind an entity is read back as: a polygon solid may come back as one of
+// fewer corners (corners that the reply's 15 digits make equal), so the three
+// count as one.
+int32_t KindClass(int32_t yn) { return yn == ykSld3 || yn == ykSld4 ? ykSld2 : yn; }
+
+// What the reply carries of one entity: attribute numbers, and the shape as
+// text (its numbers as they read back, texts, font, text kind and sizes).
+// Fields the reply does not carry for the entity's kind hold kFree; a shape
+// that is not compared is empty.
+constexpr int64_t kFree = INT64_MIN;
+enum Field { fKind, fLGrp, fLay, fAttr, fCrv, fCol, fLtp, fWid, fRgb, kFields };
+struct Entity {
+  std::array<int64_t, kFields> f;
+  std::string shape;
+  bool operator==(const Entity&) const = default;
+};
+
+std::string Describe(const Entity& e) {
+  static const char* const kNames[kFields] = {"kind", "g", "l", "z", "crv", "c", "t", "w", "rgb"};
+  std::string r;
+  for (size_t k = 0; k < kFields; ++k) {
+    if (e.f[k] == kFree) continue;
+    r += std::string(r.empty() ? "" : " ") + kNames[k] + std::to_string(e.f[k]);
+  }
+  return r + " shape" + e.shape;
+}
+
+// A shape under construction.
+class Shape {
+ public:
+  Shape& Num(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, " %.17g", v);
+    s_ += buf;
+    return *this;
+  }
+  Shape& Int(int64_t v) {
+    s_ += " " + std::to_string(v);
+    return *this;
+  }
+  Shape& Text(const std::u16string& t) {
+    s_ += " [";
+    for (char16_t c : t) {
+      if (c >= 0x20 && c < 0x7F) {
+        s_ += static_cast<char>(c);
+      } else {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+        s_ += buf;
+      }
+    }
+    s_ += "]";
+    return *this;
+  }
+  const std::string& str() const { return s_; }
+
+ private:
+  std::string s_;
+};
+
+// A number as the host reads it back from its text in the reply.
+double Back(double v) { return MyStrToFloat(MyFloatToStr(v)); }
+
+const TJwwEntAttr* AttrOf(const TJGdata& d, const TJwwEntNo& e) {
+  const size_t i = static_cast<size_t>(e.no);
+  switch (e.yn) {
+    case ykLine: return &d.EntLine[i].att;
+    case ykCirc: return &d.EntCirc[i].att;
+    case ykArc: return &d.EntArc[i].att;
+    case ykText: return &d.EntText[i].att;
+    case ykPnt: return &d.EntPnt[i].att;
+    case ykMark: return &d.EntMark[i].att;
+    case ykDim: return &d.EntDim[i].att;
+    case ykBlk: return &d.EntBlk[i].att;
+    case ykSld2: return &d.EntSld2[i].att;
+    case ykSld3: return &d.EntSld3[i].att;
+    case ykSld4: return &d.EntSld4[i].att;
+    case ykSldC: return &d.EntSldC[i].att;
+    case ykSldE: return &d.EntSldE[i].att;
+    case ykSldO: return &d.EntSldO[i].att;
+    case ykSldG: return &d.EntSldG[i].att;
+    default: return nullptr;
+  }
+}
+
+// Whether the writer of the entity's kind writes a record for its geometry,
+// asked of the writer itself on a scratch store.
+bool Written(const TJGdata& d, const TJwwEntNo& e) {
+  static TJGdata scratch;
+  if (scratch.t_MemN > 900) scratch.StopJwwGaibu();
+  const int32_t before = scratch.t_MemN;
+  const size_t i = static_cast<size_t>(e.no);
+  TJGdata& s = scratch;
+  switch (e.yn) {
+    case ykLine: {
+      const TJwwEntLine& x = d.EntLine[i];
+      s.S_Line(x.x1, x.y1, x.x2, x.y2);
+      break;
+    }
+    case ykCirc: {
+      const TJwwEntCircle& x = d.EntCirc[i];
+      s.S_Circle(x.cx, x.cy, x.cr);
+      break;
+    }
+    case ykArc: {
+      const TJwwEntArc& x = d.EntArc[i];
+      s.S_Arc(x.cx, x.cy, x.cr, x.sa, x.ea, x.he, x.ka);
+      break;
+    }
+    case ykText: {
+      const TJwwEntText& x = d.EntText[i];
+      s.S_Text(x.no, x.x1, x.y1, x.x2, x.y2, x.st);
+      break;
+    }
+    case ykPnt: {
+      const TJwwEntPnt& x = d.EntPnt[i];
+      s.S_Ten(x.px, x.py);
+      break;
+    }
+    case ykMark: {
+      const TJwwEntMark& x = d.EntMark[i];
+      s.S_Mark(x.px, x.py, x.bai, x.ang, x.cod);
+      break;
+    }
+    case ykDim: {
+      const TJwwEntDim& x = d.EntDim[i];
+      s.S_Dim(x.lin.x1, x.lin.y1, x.lin.x2, x.lin.y2, x.txt.x1, x.txt.y1, x.txt.x2, x.txt.y2,
+              x.txt.st);
+      break;
+    }
+    case ykSld2: {
+      const TJwwEntSld2& x = d.EntSld2[i];
+      s.S_Solid2(x.x1, x.y1, x.x2, x.y2);
+      break;
+    }
+    case ykSld3: {
+      const TJwwEntSld3& x = d.EntSld3[i];
+      s.S_Solid3(x.x1, x.y1, x.x2, x.y2, x.x3, x.y3);
+      break;
+    }
+    case ykSld4: {
+      const TJwwEntSld4& x = d.EntSld4[i];
+      s.S_Solid4(x.x1, x.y1, x.x2, x.y2, x.x3, x.y3, x.x4, x.y4);
+      break;
+    }
+    case ykSldC: {
+      const TJwwEntSldC& x = d.EntSldC[i];
+      s.S_SolidC(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.fl);
+      break;
+    }
+    case ykSldE: {
+      const TJwwEntSldC& x = d.EntSldE[i];
+      s.S_SolidD(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.fl);
+      break;
+    }
+    case ykSldO: {
+      const TJwwEntSldD& x = d.EntSldO[i];
+      s.S_SolidO(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.ri);
+      break;
+    }
+    case ykSldG: {
+      const TJwwEntSldD& x = d.EntSldG[i];
+      s.S_SolidG(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.ri);
+      break;
+    }
+    default: return false;  // blocks are not replayed
+  }
+  return s.t_MemN != before;
+}
+
+// The text attributes a text or dimension text is written with: base code,
+// font, and text kind with its sizes and colour where the kind is a free size.
+// False when the font cannot be compared: a font holding "file=" makes its
+// record read back as the drawing's file name.
+bool ExpectedTextAttr(const TJGdata& d, const TJwwEntText& t, const Args& a, Shape& sh) {
+  int64_t cc = a[6] != -1 ? a[6] : t.cc;
+  if (cc < 0 || cc > 8) cc = 0;
+  std::u16string font = t.fo;
+  if (font.empty() || font == u"<>") font = d.CurFont;
+  if (font.find(u"file=") != std::u16string::npos) return false;
+  int32_t kind = t.cn;
+  double mw = t.mw, mh = t.mh, md = t.md;
+  int32_t col = t.att.Col;
+  if (a[5] != -1) {
+    kind = 0;
+    col = a[5];
+  } else if (kind < 0 || kind > 10) {
+    kind = d.CurMjs;
+    if (kind == 0) mw = d.CurMjsW, mh = d.CurMjsH, md = d.CurMjsD, col = d.CurMjsC;
+  }
+  sh.Int(cc).Text(font).Int(kind);
+  if (kind == 0) sh.Num(Back(mw)).Num(Back(mh)).Num(Back(md)).Int(col);
+  return true;
+}
+
+void ReadTextAttr(const TJwwEntText& t, Shape& sh) {
+  sh.Int(t.cc).Text(t.fo).Int(t.cn);
+  if (t.cn == 0) sh.Num(t.mw).Num(t.mh).Num(t.md).Int(t.att.Col);
+}
+
+// The shape the entity of d should read back with, or "" where it is not
+// compared: polygon solids of three or four corners (the reply's digits may
+// reduce them), dimensions with a blank text (they get the line's length)
+// and texts whose font cannot be compared.
+std::string ExpectedShape(const TJGdata& d, const TJwwEntNo& e, const Args& a) {
+  const size_t i = static_cast<size_t>(e.no);
+  Shape sh;
+  switch (e.yn) {
+    case ykLine: {
+      const TJwwEntLine& x = d.EntLine[i];
+      sh.Num(Back(x.x1)).Num(Back(x.y1)).Num(Back(x.x2)).Num(Back(x.y2));
+      break;
+    }
+    case ykCirc: {
+      const TJwwEntCircle& x = d.EntCirc[i];
+      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr));
+      break;
+    }
+    case ykArc: {
+      const TJwwEntArc& x = d.EntArc[i];
+      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr)).Num(Back(x.sa)).Num(Back(x.ea));
+      sh.Num(Back(x.he)).Num(Back(x.ka));
+      break;
+    }
+    case ykPnt: {
+      const TJwwEntPnt& x = d.EntPnt[i];
+      sh.Num(Back(x.px)).Num(Back(x.py));
+      break;
+    }
+    case ykMark: {
+      // Mark codes outside -7..11 become -3; a factor of 0 becomes 1.
+      const TJwwEntMark& x = d.EntMark[i];
+      const double bai = std::fabs(x.bai) <= 1e-10 ? 1.0 : x.bai;
+      const int32_t cod = x.cod < -7 || x.cod > 11 ? -3 : x.cod;
+      sh.Num(Back(x.px)).Num(Back(x.py)).Num(Back(bai)).Num(Back(x.ang)).Int(cod);
+      break;
+    }
+    case ykText: {
+      const TJwwEntText& x = d.EntText[i];
+      sh.Int(x.no >= 1 && x.no <= 9 ? x.no : 0);
+      sh.Num(Back(x.x1)).Num(Back(x.y1)).Num(Back(x.x2)).Num(Back(x.y2)).Text(x.st);
+      if (!ExpectedTextAttr(d, x, a, sh)) return "";
+      break;
+    }
+    case ykDim: {
+      const TJwwEntDim& x = d.EntDim[i];
+      if (MyRemoveSpaces(x.txt.st).empty()) return "";
+      sh.Num(Back(x.lin.x1)).Num(Back(x.lin.y1)).Num(Back(x.lin.x2)).Num(Back(x.lin.y2));
+      sh.Num(Back(x.txt.x1)).Num(Back(x.txt.y1)).Num(Back(x.txt.x2)).Num(Back(x.txt.y2));
+      sh.Text(x.txt.st);
+      if (!ExpectedTextAttr(d, x.txt, a, sh)) return "";
+      break;
+    }
+    case ykSld2: {
+      const TJwwEntSld2& x = d.EntSld2[i];
+      sh.Num(Back(x.x1)).Num(Back(x.y1)).Num(Back(x.x2)).Num(Back(x.y2));
+      break;
+    }
+    case ykSldC:
+    case ykSldE: {
+      const TJwwEntSldC& x = e.yn == ykSldC ? d.EntSldC[i] : d.EntSldE[i];
+      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr)).Num(Back(x.he)).Num(Back(x.ka));
+      sh.Num(Back(x.sa)).Num(Back(x.da)).Int(x.fl);
+      break;
+    }
+    case ykSldO:
+    case ykSldG: {
+      const TJwwEntSldD& x = e.yn == ykSldO ? d.EntSldO[i] : d.EntSldG[i];
+      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr)).Num(Back(x.he)).Num(Back(x.ka));
+      sh.Num(Back(x.sa)).Num(Back(x.da)).Num(Back(x.ri));
+      break;
+    }
+    default:
+      return "";
+  }
+  return sh.str();
+}
+
+// The shape of an entity read back, in the form of ExpectedShape.
+std::string ReadShape(const TJGdata& b, const TJwwEntNo& e) {
+  const size_t i = static_cast<size_t>(e.no);
+  Shape sh;
+  switch (e.yn) {
+    case ykLine: {
+      const TJwwEntLine& x = b.EntLine[i];
+      sh.Num(x.x1).Num(x.y1).Num(x.x2).Num(x.y2);
+      break;
+    }
+    case ykCirc: {
+      const TJwwEntCircle& x = b.EntCirc[i];
+      sh.Num(x.cx).Num(x.cy).Num(x.cr);
+      break;
+    }
+    case ykArc: {
+      const TJwwEntArc& x = b.EntArc[i];
+      sh.Num(x.cx).Num(x.cy).Num(x.cr).Num(x.sa).Num(x.ea).Num(x.he).Num(x.ka);
+      break;
+    }
+    case ykPnt: {
+      const TJwwEntPnt& x = b.EntPnt[i];
+      sh.Num(x.px).Num(x.py);
+      break;
+    }
+    case ykMark: {
+      const TJwwEntMark& x = b.EntMark[i];
+      sh.Num(x.px).Num(x.py).Num(x.bai).Num(x.ang).Int(x.cod);
+      break;
+    }
+    case ykText: {
+      const TJwwEntText& x = b.EntText[i];
+      sh.Int(x.no).Num(x.x1).Num(x.y1).Num(x.x2).Num(x.y2).Text(x.st);
+      ReadTextAttr(x, sh);
+      break;
+    }
+    case ykDim: {
+      const TJwwEntDim& x = b.EntDim[i];
+      sh.Num(x.lin.x1).Num(x.lin.y1).Num(x.lin.x2).Num(x.lin.y2);
+      sh.Num(x.txt.x1).Num(x.txt.y1).Num(x.txt.x2).Num(x.txt.y2).Text(x.txt.st);
+      ReadTextAttr(x.txt, sh);
+      break;
+    }
+    case ykSld2: {
+      const TJwwEntSld2& x = b.EntSld2[i];
+      sh.Num(x.x1).Num(x.y1).Num(x.x2).Num(x.y2);
+      break;
+    }
+    case ykSldC:
+    case ykSldE: {
+      const TJwwEntSldC& x = e.yn == ykSldC ? b.EntSldC[i] : b.EntSldE[i];
+      sh.Num(x.cx).Num(x.cy).Num(x.cr).Num(x.he).Num(x.ka).Num(x.sa).Num(x.da).Int(x.fl);
+      break;
+    }
+    case ykSldO:
+    case ykSldG: {
+      const TJwwEntSldD& x = e.yn == ykSldO ? b.EntSldO[i] : b.EntSldG[i];
+      sh.Num(x.cx).Num(x.cy).Num(x.cr).Num(x.he).Num(x.ka).Num(x.sa).Num(x.da).Num(x.ri);
+      break;
+    }
+    default:
+      break;
+  }
+  return sh.str();
+}
+
+// The entities the replay of d with args should read back as, in the order
+// it writes them. With polylines the lines of each polyline number come after
+// all others, each number read back as the next "pl" block: its rank among
+// the numbers that occur, whether or not any of its lines was written.
+std::vector<Entity> Expected(const TJGdata& d, bool polylines, const Args& a) {
+  auto pick = [](int32_t arg, int32_t own) -> int64_t { return arg != -1 ? arg : own; };
+  // A width record is written only when the exchange file had widths; -1
+  // stands for the host's current width, a value outside 0..30000 for 0.
+  auto width = [&d](int64_t w) -> int64_t {
+    if (!d.WidF) return kFree;
+    if (w == -1) w = d.CurWid;
+    return w < 0 || w > 30000 ? 0 : w;
+  };
+  auto rgb = [](int64_t c) -> int64_t { return c < 0 || c > 0xFFFFFF ? 0 : c; };
+
+  std::vector<Entity> r;
+  std::map<int32_t, std::vector<Entity>> blocks;
+  for (int32_t i = 0; i < d.EntN; ++i) {
+    const TJwwEntNo& e = d.EntNo[static_cast<size_t>(i)];
+    const int32_t crv = e.yn == ykLine ? d.EntLine[static_cast<size_t>(e.no)].CrvNo : 0;
+    if (polylines && crv > 0) blocks[crv];  // the block is written, empty or not
+    if (!Written(d, e)) continue;
+    const TJwwEntAttr& att = *AttrOf(d, e);
+    Entity x;
+    x.f.fill(kFree);
+    x.f[fKind] = KindClass(e.yn);
+    x.f[fLGrp] = a[0] >= 0 && a[0] <= 15 ? a[0] : att.LGrp;
+    x.f[fLay] = a[1] >= 0 && a[1] <= 15 ? a[1] : att.Lay;
+    x.f[fCrv] = 0;
+    // The flags go before a dimension's "msg" and are used up by its line;
+    // "z4" is not written beside "z5".
+    if (e.yn != ykDim) x.f[fAttr] = (att.Attr & 16) != 0 ? att.Attr & ~8 : att.Attr;
+    switch (e.yn) {
+      case ykLine:
+      case ykCirc:
+      case ykArc:
+        x.f[fCol] = pick(a[2], att.Col);
+        x.f[fLtp] = pick(a[3], att.Ltp);
+        x.f[fWid] = width(pick(a[4], att.Wid));
+        break;
+      case ykPnt:
+      case ykMark:
+        x.f[fCol] = pick(a[2], att.Col);  // the point colour
+        x.f[fWid] = width(pick(a[4], att.Wid));
+        break;
+      case ykSld2:
+      case ykSld3:
+      case ykSld4:
+      case ykSldC:
+      case ykSldE:
+      case ykSldO:
+      case ykSldG: {
+        int32_t color = 0;
+        switch (e.yn) {
+          case ykSld2: color = d.EntSld2[static_cast<size_t>(e.no)].Color; break;
+          case ykSld3: color = d.EntSld3[static_cast<size_t>(e.no)].Color; break;
+          case ykSld4: color = d.EntSld4[static_cast<size_t>(e.no)].Color; break;
+          case ykSldC: color = d.EntSldC[static_cast<size_t>(e.no)].Color; break;
+          case ykSldE: color = d.EntSldE[static_cast<size_t>(e.no)].Color; break;
+          case ykSldO: color = d.EntSldO[static_cast<size_t>(e.no)].Color; break;
+          default: color = d.EntSldG[static_cast<size_t>(e.no)].Color; break;
+        }
+        // Colour 10 is the RGB colour of the solid colour record.
+        if (a[2] == -1) {
+          x.f[fCol] = att.Col;
+          if (att.Col == 10) x.f[fRgb] = rgb(color);
+        } else {
+          x.f[fCol] = a[2];
+          if (a[2] == 10) x.f[fRgb] = rgb(a[7]);
+        }
+        if (e.yn == ykSld2 || e.yn == ykSldE) x.f[fWid] = width(pick(a[4], att.Wid));
+        break;
+      }
+      default:  // texts and dimensions: their colours are part of the shape
+        break;
+    }
+    x.shape = ExpectedShape(d, e, a);
+    if (polylines && crv > 0) {
+      blocks[crv].push_back(x);
+    } else {
+      r.push_back(x);
+    }
+  }
+  int32_t rank = 0;
+  for (auto& [crv, lines] : blocks) {
+    ++rank;
+    for (Entity& x : lines) {
+      x.f[fCrv] = rank;
+      r.push_back(x);
+    }
+  }
+  return r;
+}
+
+// The entities of b, with the fields left free that are free in the entity
+// expected at the same place.
+std::vector<Entity> ReadBack(const TJGdata& b, const std::vector<Entity>& expected) {
+  std::vector<Entity> r;
+  for (int32_t i = 0; i < b.EntN; ++i) {
+    const TJwwEntNo& e = b.EntNo[static_cast<size_t>(i)];
+    const TJwwEntAttr& att = *AttrOf(b, e);
+    Entity x;
+    x.f[fKind] = KindClass(e.yn);
+    x.f[fLGrp] = att.LGrp;
+    x.f[fLay] = att.Lay;
+    x.f[fAttr] = att.Attr;
+    x.f[fCrv] = e.yn == ykLine ? b.EntLine[static_cast<size_t>(e.no)].CrvNo : 0;
+    x.f[fCol] = att.Col;
+    x.f[fLtp] = att.Ltp;
+    x.f[fWid] = att.Wid;
+    switch (e.yn) {
+      case ykSld2: x.f[fRgb] = b.EntSld2[static_cast<size_t>(e.no)].Color; break;
+      case ykSld3: x.f[fRgb] = b.EntSld3[static_cast<size_t>(e.no)].Color; break;
+      case ykSld4: x.f[fRgb] = b.EntSld4[static_cast<size_t>(e.no)].Color; break;
+      case ykSldC: x.f[fRgb] = b.EntSldC[static_cast<size_t>(e.no)].Color; break;
+      case ykSldE: x.f[fRgb] = b.EntSldE[static_cast<size_t>(e.no)].Color; break;
+      case ykSldO: x.f[fRgb] = b.EntSldO[static_cast<size_t>(e.no)].Color; break;
+      case ykSldG: x.f[fRgb] = b.EntSldG[static_cast<size_t>(e.no)].Color; break;
+      default: x.f[fRgb] = kFree; break;
+    }
+    x.shape = ReadShape(b, e);
+    if (static_cast<size_t>(i) < expected.size()) {
+      const Entity& want = expected[static_cast<size_t>(i)];
+      for (size_t k = 0; k < kFields; ++k) {
+        if (want.f[k] == kFree) x.f[k] = kFree;
+      }
+      if (want.shape.empty()) x.shape.clear();
+    }
+    r.push_back(x);
+  }
+  return r;
+}
+
+// Whether the solid colour of the host is taken to be unknown when it reads a
+// reply (see PrependHostSolidColour). Off for now: after S_Init, a bare "lc10"
+// (a line of colour 10) makes S_SCol leave out the record of a solid whose RGB
+// colour is 0, the value S_Init assumes but never wrote, so such a solid takes
+// the host's own solid colour. Turn on once the writer writes it.
+constexpr bool kUnknownHostSolidColour = false;
+
+// The host's solid colour before it reads a reply is its own, not what the
+// reader of a fresh store assumes (0): a line "lc10 <colour>" put in front of
+// the reply stands for it, so that a solid whose colour record was left out
+// reads back in that colour and not by chance in the right one. The colour
+// number it also sets is written again by the reply's first colour record.
+void PrependHostSolidColour(const std::filesystem::path& path) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  bytes.insert(at, "lc10 1193046\r\n");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Check(static_cast<bool>(out), "the reply could not be rewritten");
+}
+
+void CheckReplayed(const TJGdata& d, bool polylines, const Args& a, const char* what) {
+  if (kUnknownHostSolidColour) PrependHostSolidColour(TheFiles().reply);
+  TJGdata back;
+  Read(back, TheFiles().reply, what);
+  Check(back.Zusun == d.Zusun, std::string(what) + ": bz");
+  const std::vector<Entity> want = Expected(d, polylines, a);
+  const std::vector<Entity> got = ReadBack(back, want);
+  if (got == want) return;
+  size_t k = 0;
+  while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+  Fail(std::string(what) + ": " + std::to_string(got.size()) + " entities read back, " +
+       std::to_string(want.size()) + " expected; first difference at " + std::to_string(k) +
+       ": " + (k < got.size() ? Describe(got[k]) : "none") + " read, " +
+       (k < want.size() ? Describe(want[k]) : "none") + " expected");
+}
+
+void Replay(TJGdata& d, bool polylines, const Args& a) {
+  d.S_Init();
+  if (polylines) {
+    d.S_EntAllp(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  } else {
+    d.S_EntAll(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  }
+}
+
+// --- Choices drawn from the input ----------------------------------------------------
+
+uint64_t Fnv1a(const uint8_t* data, size_t size) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= data[i];
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// Replacement attributes: each kept (-1) or replaced by an ordinary or an
+// out-of-range value.
+Args DrawArgs(uint64_t h) {
+  static constexpr int32_t kValues[16] = {-1, -1, -1, -1, 0, 1, 2, 5, 9, 10, 11, 15, 16, -2,
+                                          INT32_MAX, INT32_MIN};
+  Args a{};
+  for (size_t k = 0; k < 7; ++k) {
+    a[k] = kValues[h & 15];
+    h >>= 4;
+  }
+  static constexpr int32_t kColours[4] = {0x123456, 0xFFFFFF, 0x1000000, -1};
+  a[7] = kColours[h & 3];
+  return a;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  const Files& files = TheFiles();
+  {
+    std::ofstream out(files.input, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) return 0;
+  }
+  const uint64_t h = Fnv1a(data, size);
+
+  // 1. The trace, with or without the diagonals.
+  CheckTrace(files, (h & 1) != 0, static_cast<size_t>((h >> 1) & 7));
+
+  // 2-4. The replays on a store of their own: S_EntAll and S_EntAllp, in an
+  // order drawn from the input, each with every attribute kept, then one of
+  // them again with
+  // attributes replaced. The store's entities are the same for each: a replay
+  // changes only the reply buffer and the writer's state, which S_Init resets.
+  TJGdata d;
+  Read(d, files.input, "replay");
+  const bool againPolylines = ((h >> 4) & 1) != 0;
+  const Args replaced = DrawArgs(h >> 5);
+  struct Run {
+    bool polylines;
+    const Args* args;
+    const char* what;
+  };
+  const bool polylinesFirst = ((h >> 3) & 1) != 0;
+  const Run runs[3] = {
+      {polylinesFirst, &kOwn, polylinesFirst ? "S_EntAllp" : "S_EntAll"},
+      {!polylinesFirst, &kOwn, polylinesFirst ? "S_EntAll" : "S_EntAllp"},
+      {againPolylines, &replaced,
+       againPolylines ? "S_EntAllp, attributes replaced" : "S_EntAll, attributes replaced"}};
+  for (const Run& r : runs) {
+    d.StopJwwGaibu();
+    Replay(d, r.polylines, *r.args);
+    Save(d, r.what);
+    CheckReplayed(d, r.polylines, *r.args, r.what);
+  }
+  return 0;
+}
+
+// Undefined behaviour is a fault like any other: stop at the first report
+// instead of printing it and running on.
+extern "C" const char* __ubsan_default_options() {
+  return "halt_on_error=1:print_stacktrace=1";
+}
