@@ -690,11 +690,9 @@ std::vector<Entity> ReadBack(const TJGdata& b, const std::vector<Entity>& expect
 }
 
 // Whether the solid colour of the host is taken to be unknown when it reads a
-// reply (see PrependHostSolidColour). Off for now: after S_Init, a bare "lc10"
-// (a line of colour 10) makes S_SCol leave out the record of a solid whose RGB
-// colour is 0, the value S_Init assumes but never wrote, so such a solid takes
-// the host's own solid colour. Turn on once the writer writes it.
-constexpr bool kUnknownHostSolidColour = false;
+// reply (see PrependHostSolidColour), so that a solid colour record the
+// writer leaves out wrongly shows as a solid of the wrong colour.
+constexpr bool kUnknownHostSolidColour = true;
 
 // The host's solid colour before it reads a reply is its own, not what the
 // reader of a fresh store assumes (0): a line "lc10 <colour>" put in front of

@@ -5,6 +5,8 @@
 # present, the dictionary fuzz/NAME.dict. Fails on the first fuzzer that finds
 # a fault.
 set -euo pipefail
+# Stop at the first report of undefined behaviour instead of printing it and going on.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/fuzz}
 seconds=${2:-60}

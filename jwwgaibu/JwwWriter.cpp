@@ -158,7 +158,8 @@ void TJGdata::S_Col(int32_t col, int32_t mode) {
   Emit(*this, u"lc" + MyIntToStr(col));
   w_Col = col;
   w_FlgCol = false;
-  w_FlgSCol = false;
+  // The solid colour is left as it is: a line colour record says nothing of
+  // it, so a solid colour not yet written must still be written.
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {

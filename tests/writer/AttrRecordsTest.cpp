@@ -95,6 +95,13 @@ TEST(AttrRecords, ChangeRule) {
          d.S_Col(10, 0);
        },
        {u"lc10 255"}},
+      {"a line of colour 10 does not stand for a solid colour not yet written",
+       [](TJGdata& d) {
+         d.S_Col(10, 0);
+         d.S_SCol(0);
+         d.S_SCol(0);
+       },
+       {u"lc10", u"lc10 0"}},
       {"another solid colour",
        [](TJGdata& d) {
          d.S_SCol(255);
