@@ -10,19 +10,15 @@
 #include <cmath>
 
 #include "JwwGaibu.h"
+#include "JwwShape.h"
 #include "MyFunc.h"
 
 namespace {
 
-// Tolerance of every degeneracy test here, in drawing units.
-constexpr double kTol = 1e-10;
-
-// Two points coincide when both coordinates differ by less than the tolerance.
-bool Same(double ax, double ay, double bx, double by) {
-  return std::fabs(ax - bx) < kTol && std::fabs(ay - by) < kTol;
-}
-
-bool NearZero(double v) { return std::fabs(v) <= kTol; }
+using jwwshape::kTol;
+using jwwshape::NearZero;
+using jwwshape::RingDegenerate;
+using jwwshape::SamePoint;
 
 // Text kind, sizes and colour of a new text from the working attributes:
 // kinds 1 to 10 take the host's table, any other kind the free size.
@@ -162,7 +158,7 @@ void TJGdata::A_Attr(int32_t att) {
 // --- Entities, plain forms ------------------------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (Same(ax1, ay1, ax2, ay2)) return;
+  if (SamePoint(ax1, ay1, ax2, ay2)) return;
   AddEntNo(ykLine, EntLineN);
   TJwwEntLine& e = AppendSlot(EntLine, EntLineN);
   SetEntAttr(e.att);
@@ -245,7 +241,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
 // A blank text stands for the length of the dimension line.
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (Same(lx1, ly1, lx2, ly2)) return;
+  if (SamePoint(lx1, ly1, lx2, ly2)) return;
   if (NearZero(tx2) && NearZero(ty2)) return;
   std::u16string text =
       MyRemoveSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
@@ -270,7 +266,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (Same(ax1, ay1, ax2, ay2)) return;
+  if (SamePoint(ax1, ay1, ax2, ay2)) return;
   AddEntNo(ykSld2, EntSld2N);
   TJwwEntSld2& e = AppendSlot(EntSld2, EntSld2N);
   SetEntAttr(e.att);
@@ -282,7 +278,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (Same(ax1, ay1, ax2, ay2) || Same(ax2, ay2, ax3, ay3) || Same(ax3, ay3, ax1, ay1)) return;
+  if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) || SamePoint(ax3, ay3, ax1, ay1)) return;
   AddEntNo(ykSld3, EntSld3N);
   TJwwEntSld3& e = AppendSlot(EntSld3, EntSld3N);
   SetEntAttr(e.att);
@@ -299,12 +295,11 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 // triangle of the other three; one whose diagonal corners meet has no area.
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-  if (Same(ax1, ay1, ax2, ay2)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
-  if (Same(ax1, ay1, ax3, ay3)) return;
-  if (Same(ax1, ay1, ax4, ay4)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  if (Same(ax2, ay2, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-  if (Same(ax2, ay2, ax4, ay4)) return;
-  if (Same(ax3, ay3, ax4, ay4)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  const double x[4] = {ax1, ax2, ax3, ax4};
+  const double y[4] = {ay1, ay2, ay3, ay4};
+  const jwwshape::QuadShape q = jwwshape::ReduceQuad(x, y);
+  if (q.corners == 0) return;
+  if (q.corners == 3) return A_Solid3(x[q.i], y[q.i], x[q.j], y[q.j], x[q.k], y[q.k]);
   AddEntNo(ykSld4, EntSld4N);
   TJwwEntSld4& e = AppendSlot(EntSld4, EntSld4N);
   SetEntAttr(e.att);
@@ -347,10 +342,6 @@ void SetRingSolid(TJwwEntSldD& e, int32_t color, double ax, double ay, double ar
   e.ri = ari;
 }
 
-// A ring needs an inner radius strictly inside the outer one.
-bool BadRing(double ar, double ah, double ari) {
-  return ar <= kTol || ari <= kTol || ari >= ar - kTol || NearZero(ah);
-}
 
 }  // namespace
 
@@ -376,7 +367,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (BadRing(ar, ah, ari)) return;
+  if (RingDegenerate(ar, ah, ari)) return;
   AddEntNo(ykSldO, EntSldON);
   TJwwEntSldD& e = AppendSlot(EntSldO, EntSldON);
   SetEntAttr(e.att);
@@ -385,7 +376,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (BadRing(ar, ah, ari)) return;
+  if (RingDegenerate(ar, ah, ari)) return;
   AddEntNo(ykSldG, EntSldGN);
   TJwwEntSldD& e = AppendSlot(EntSldG, EntSldGN);
   SetEntAttr(e.att);

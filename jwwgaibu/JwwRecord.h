@@ -16,9 +16,6 @@
 
 namespace jwwrecord {
 
-// The tolerance of every degeneracy test of the writers.
-inline constexpr double kTol = 1e-10;
-
 // Moves a finished line into the reply buffer as its next line.
 inline void Emit(TJGdata& d, std::u16string&& s) {
   TJGdata::AppendSlot(d.t_Mem, d.t_MemN) = std::move(s);

@@ -11,18 +11,16 @@
 
 #include "JwwGaibu.h"
 #include "JwwRecord.h"
+#include "JwwShape.h"
 #include "MyFunc.h"
 
 using jwwrecord::Emit;
-using jwwrecord::kTol;
+using jwwshape::kTol;
 using jwwrecord::Record;
 
 namespace {
 
-// Two corners are one when both coordinates differ by less than the tolerance.
-bool SameCorner(double xa, double ya, double xb, double yb) {
-  return std::fabs(xb - xa) < kTol && std::fabs(yb - ya) < kTol;
-}
+using jwwshape::SamePoint;
 
 // A text's direction vector that is zero in both components.
 bool ZeroVector(double x, double y) { return std::fabs(x) <= kTol && std::fabs(y) <= kTol; }
@@ -49,17 +47,14 @@ double DimLength(double lx1, double ly1, double lx2, double ly2) {
   return std::trunc(q) * kTol;
 }
 
-// A ring's inner radius must lie strictly between the tolerance and r less it.
-bool RingDegenerate(double r, double h, double ri) {
-  return r <= kTol || ri <= kTol || ri >= r - kTol || std::fabs(h) <= kTol;
-}
+using jwwshape::RingDegenerate;
 
 }  // namespace
 
 // --- Lines and polylines ----------------------------------------------------------
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (SameCorner(x1, y1, x2, y2)) return;
+  if (SamePoint(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone.
   Record(u"").Raw(MyFloatToStr(x1)).Nums({y1, x2, y2}).Emit(*this);
 }
@@ -139,7 +134,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
 // becomes the length of the line.
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (SameCorner(lx1, ly1, lx2, ly2)) return;
+  if (SamePoint(lx1, ly1, lx2, ly2)) return;
   if (ZeroVector(tx2, ty2)) return;
   std::u16string text = MyRemoveSpaces(m).empty()
                             ? MyFloatToStr(DimLength(lx1, ly1, lx2, ly2))
@@ -152,13 +147,13 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 // --- Polygon solids -----------------------------------------------------------------------
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (SameCorner(x1, y1, x2, y2)) return;
+  if (SamePoint(x1, y1, x2, y2)) return;
   Record(u"sl").Nums({x1, y1, x2, y2}).Emit(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (SameCorner(x1, y1, x2, y2) || SameCorner(x2, y2, x3, y3) ||
-      SameCorner(x3, y3, x1, y1))
+  if (SamePoint(x1, y1, x2, y2) || SamePoint(x2, y2, x3, y3) ||
+      SamePoint(x3, y3, x1, y1))
     return;
   Record(u"sl").Nums({x1, y1, x2, y2, x3, y3}).Emit(*this);
 }
@@ -167,12 +162,11 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 // of the other three; one whose diagonal corners meet has no area.
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
                        double x4, double y4) {
-  if (SameCorner(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
-  if (SameCorner(x1, y1, x3, y3)) return;
-  if (SameCorner(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  if (SameCorner(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
-  if (SameCorner(x2, y2, x4, y4)) return;
-  if (SameCorner(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  const double x[4] = {x1, x2, x3, x4};
+  const double y[4] = {y1, y2, y3, y4};
+  const jwwshape::QuadShape q = jwwshape::ReduceQuad(x, y);
+  if (q.corners == 0) return;
+  if (q.corners == 3) return S_Solid3(x[q.i], y[q.i], x[q.j], y[q.j], x[q.k], y[q.k]);
   Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
 }
 
