@@ -414,6 +414,11 @@ class TJGdata {
   bool ReadAttrRecord(TReadState& rs);
   bool ReadEntityRecord(TReadState& rs);
   int32_t ConvCol(int32_t col);
+  // The text kind of S_Mjs and A_Mjs: the colour through ConvCol in mode 1, and
+  // a kind outside 0-10 replaced by the host's current kind and, when that is
+  // the free size, by its current sizes and colour.
+  void ResolveMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
+                  int32_t mode);
   int32_t ConvLtp(int32_t ltp);
   static int32_t ColToRGB(int32_t col);
 

@@ -181,10 +181,8 @@ void TJGdata::S_Wid(int32_t wid) {
   w_FlgWid = false;
 }
 
-// Kinds 1-10 name the host's text sizes; kind 0 is a free size with its own
-// width, height, spacing and colour, and changes with any of them.
-void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
-                    int32_t mode) {
+void TJGdata::ResolveMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
+                         int32_t mode) {
   if (mode == 1) col = ConvCol(col);
   if (mjs < 0 || mjs > 10) {
     mjs = CurMjs;
@@ -195,6 +193,13 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
       col = CurMjsC;
     }
   }
+}
+
+// Kinds 1-10 name the host's text sizes; kind 0 is a free size with its own
+// width, height, spacing and colour, and changes with any of them.
+void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
+                    int32_t mode) {
+  ResolveMjs(mjs, mw, mh, md, col, mode);
   const bool sizeChanged =
       mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
   if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;

@@ -64,6 +64,23 @@ bool MyStrToBool(const std::u16string& s) {
 
 std::u16string MyBoolToStr(bool b) { return b ? u"1" : u"0"; }
 
+namespace {
+
+// The position after the leading U+0020 blanks and an optional sign of a
+// number text; neg tells whether the sign was "-".
+std::size_t SkipBlanksAndSign(const std::u16string& s, bool& neg) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  neg = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    neg = s[i] == u'-';
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
 // --- Integers ---------------------------------------------------------------
 
 // Grammar: " "* [+-] ( ("$" | "x" | "X" | "0x" | "0X") hexdigit+ | digit+ ), the
@@ -73,13 +90,8 @@ std::u16string MyBoolToStr(bool b) { return b ? u"1" : u"0"; }
 // the 32-bit signed range including its sign. Anything else gives 0.
 int32_t MyStrToInt(const std::u16string& s) {
   const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n && s[i] == u' ') ++i;
   bool neg = false;
-  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-    neg = s[i] == u'-';
-    ++i;
-  }
+  std::size_t i = SkipBlanksAndSign(s, neg);
   if (i >= n) return 0;
 
   bool hex = false;
@@ -130,13 +142,8 @@ std::u16string MyIntToStr(int32_t n) {
 // would turn directions computed from it by half a turn (atan2).
 double MyStrToFloat(const std::u16string& s) {
   const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n && s[i] == u' ') ++i;
   bool neg = false;
-  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-    neg = s[i] == u'-';
-    ++i;
-  }
+  std::size_t i = SkipBlanksAndSign(s, neg);
   // The digits as an integer, for the short form below (longer digit runs may
   // wrap around; their value is not used).
   std::uint64_t m = 0;
