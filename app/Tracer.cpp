@@ -240,7 +240,16 @@ double TraceReduceTurns(double deg) {
   return deg;
 }
 
-void TraceSolids(TJGdata& JG, bool diagonals) {
+bool SetTraceOption(TraceOptions& options, std::string_view name) {
+  if (name == "diagonals") {
+    options.diagonals = true;
+    return true;
+  }
+  return false;
+}
+
+void TraceSolids(TJGdata& JG, const TraceOptions& options) {
+  const bool diagonals = options.diagonals;
   const size_t n3 = Used(JG.EntSld3, JG.EntSld3N);
   const size_t n4 = Used(JG.EntSld4, JG.EntSld4N);
   const size_t nC = Used(JG.EntSldC, JG.EntSldCN);
@@ -277,12 +286,12 @@ void TraceSolids(TJGdata& JG, bool diagonals) {
   edges.Release();
 }
 
-void BuildTraceReply(TJGdata& JG, bool diagonals) {
+void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {
   if (JG.Zusun) JG.SendMem(u"bz");
   JG.S_LGrp(JG.CurLGrp);
   JG.S_Lay(JG.CurLay);
   JG.S_Col(JG.CurCol, 0);
   JG.S_Ltp(JG.CurLtp, 0);
   JG.S_Wid(JG.CurWid);
-  TraceSolids(JG, diagonals);
+  TraceSolids(JG, options);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -58,6 +59,18 @@ class TSenList {
   size_t capacity_ = 0;  // entries the list and the table are sized for
 };
 
+// What the tracer writes beyond the plain outlines. Every caller (the window,
+// vexa-cli, the tests, the fuzzers, the benchmarks) passes one of these, so a
+// new option is added here and in SetTraceOption, and nowhere else.
+struct TraceOptions {
+  bool diagonals = false;  // each quadrilateral's diagonal from corner 1 to corner 3 too
+};
+
+// Switches on the option called `name` ("diagonals"): the names that
+// vexa-cli (as --name) and the tracer's case file use. False for a name that
+// is no option.
+bool SetTraceOption(TraceOptions& options, std::string_view name);
+
 // Brings an angle in degrees into [0, 360) by whole turns: the result of
 // subtracting 360 while it is >= 360, then adding 360 while it is < 0, but in
 // constant time.
@@ -66,9 +79,9 @@ double TraceReduceTurns(double deg);
 // Writes the circle and arc records of all round solids, then one line record
 // per collected edge, into JG's reply buffer. Solids with a number that is not
 // finite (stored, or derived for the output) are left out.
-void TraceSolids(TJGdata& JG, bool diagonals);
+void TraceSolids(TJGdata& JG, const TraceOptions& options);
 
 // The whole reply of OK after S_Init: "bz" when the exchange file carried it,
 // the host's current layer group, layer, colour, line type and width, then
 // TraceSolids. The caller saves it with SaveTempFile.
-void BuildTraceReply(TJGdata& JG, bool diagonals);
+void BuildTraceReply(TJGdata& JG, const TraceOptions& options);

@@ -117,8 +117,9 @@ void TForm1::Button2Click(Component*) {
 
 void TForm1::FormClose(Component*, CloseAction&) {
   if (OKflag && JG) {
-    const bool diagonals = CheckBox1.Checked();
-    BuildTraceReply(*JG, diagonals);
+    TraceOptions options;
+    options.diagonals = CheckBox1.Checked();
+    BuildTraceReply(*JG, options);
     JG->SaveTempFile(AppPath + u"JWC_TEMP.TXT");
   }
   JG.reset();

@@ -78,7 +78,7 @@ void BM_TraceSolids(benchmark::State& state) {
     JG.t_MemN = 0;
     std::vector<std::u16string>().swap(JG.t_Mem);
     JG.S_Init();
-    TraceSolids(JG, state.range(1) != 0);
+    TraceSolids(JG, TraceOptions{.diagonals = state.range(1) != 0});
     benchmark::DoNotOptimize(JG.t_MemN);
   }
   state.counters["solids"] = static_cast<double>(solids);

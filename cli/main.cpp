@@ -68,7 +68,8 @@ enum class Job { Trace, Replay, ReplayPolylines, Dump, Counts };
 struct Options {
   Job job = Job::Trace;
   bool jobGiven = false;
-  bool diagonals = false;
+  TraceOptions trace;
+  std::string traceOptionGiven;  // the first trace option given, for the error message
   std::optional<std::u16string> output;
   std::optional<std::u16string> file;
   std::optional<std::string> encoding;
@@ -141,8 +142,9 @@ std::optional<std::string> Parse(const std::vector<std::u16string>& args, Option
       opt.help = true;
     } else if (name == u"--version" && !inlineValue) {
       opt.version = true;
-    } else if (name == u"--diagonals" && !inlineValue) {
-      opt.diagonals = true;
+    } else if (name.starts_with(u"--") && !inlineValue &&
+               SetTraceOption(opt.trace, Narrow(name.substr(2)))) {
+      if (opt.traceOptionGiven.empty()) opt.traceOptionGiven = Narrow(name);
     } else if (name == u"--dump" && !inlineValue) {
       error = setJob(Job::Dump);
     } else if (name == u"--counts" && !inlineValue) {
@@ -165,7 +167,8 @@ std::optional<std::string> Parse(const std::vector<std::u16string>& args, Option
     }
     if (error) return error;
   }
-  if (opt.diagonals && opt.job != Job::Trace) return std::string("--diagonals is for tracing only");
+  if (!opt.traceOptionGiven.empty() && opt.job != Job::Trace)
+    return opt.traceOptionGiven + " is for tracing only";
   if (opt.output && (opt.job == Job::Dump || opt.job == Job::Counts))
     return std::string("--output is for the jobs that write a reply");
   return std::nullopt;
@@ -202,7 +205,7 @@ int Run(const std::vector<std::u16string>& args) {
     }
     case Job::Trace:
       JG.S_Init();
-      BuildTraceReply(JG, opt.diagonals);
+      BuildTraceReply(JG, opt.trace);
       break;
     case Job::Replay:
     case Job::ReplayPolylines: {

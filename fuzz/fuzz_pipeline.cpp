@@ -110,7 +110,7 @@ void Save(TJGdata& jg, const char* what) {
 // The edge list against its plain scan, on the straight edges the input
 // offers: the polygon solids' sides (and diagonals) as the tracer adds them,
 // and the stored lines, whose coordinates are arbitrary.
-void CheckEdgeList(const TJGdata& jg, bool diagonals, size_t initialCapacity) {
+void CheckEdgeList(const TJGdata& jg, const TraceOptions& options, size_t initialCapacity) {
   std::vector<std::array<double, 4>> edges;
   auto add = [&edges](double x1, double y1, double x2, double y2) {
     if (edges.size() < kMaxLinearEdges) edges.push_back({x1, y1, x2, y2});
@@ -127,7 +127,7 @@ void CheckEdgeList(const TJGdata& jg, bool diagonals, size_t initialCapacity) {
     add(s.x2, s.y2, s.x3, s.y3);
     add(s.x3, s.y3, s.x4, s.y4);
     add(s.x4, s.y4, s.x1, s.y1);
-    if (diagonals) add(s.x1, s.y1, s.x3, s.y3);
+    if (options.diagonals) add(s.x1, s.y1, s.x3, s.y3);
   }
   for (int32_t i = 0; i < jg.EntLineN; ++i) {
     const TJwwEntLine& l = jg.EntLine[static_cast<size_t>(i)];
@@ -154,18 +154,18 @@ void CheckEdgeList(const TJGdata& jg, bool diagonals, size_t initialCapacity) {
   }
 }
 
-void CheckTrace(const Files& files, bool diagonals, size_t initialCapacity) {
+void CheckTrace(const Files& files, const TraceOptions& options, size_t initialCapacity) {
   TJGdata jg;
   Read(jg, files.input, "trace");
   jg.S_Init();
-  BuildTraceReply(jg, diagonals);
+  BuildTraceReply(jg, options);
   Save(jg, "trace");
   const std::vector<std::u16string> whole(jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN);
 
   // The records after the attribute records are those of TraceSolids alone.
   jg.StopJwwGaibu();
   jg.S_Init();
-  TraceSolids(jg, diagonals);
+  TraceSolids(jg, options);
   CheckReplyLines(jg, "trace solids");
   const size_t n = static_cast<size_t>(jg.t_MemN);
   const size_t head = 4 + (jg.WidF ? 1 : 0) + (jg.Zusun ? 1 : 0);
@@ -204,7 +204,7 @@ void CheckTrace(const Files& files, bool diagonals, size_t initialCapacity) {
     Check(sameAttr(back.EntArc[static_cast<size_t>(i)].att),
           "trace read back: attributes of arc " + std::to_string(i));
 
-  CheckEdgeList(jg, diagonals, initialCapacity);
+  CheckEdgeList(jg, options, initialCapacity);
 }
 
 // --- The replay -----------------------------------------------------------------------
@@ -776,7 +776,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t h = Fnv1a(data, size);
 
   // 1. The trace, with or without the diagonals.
-  CheckTrace(files, (h & 1) != 0, static_cast<size_t>((h >> 1) & 7));
+  CheckTrace(files, TraceOptions{.diagonals = (h & 1) != 0}, static_cast<size_t>((h >> 1) & 7));
 
   // 2-4. The replays on a store of their own: S_EntAll and S_EntAllp, in an
   // order drawn from the input, each with every attribute kept, then one of

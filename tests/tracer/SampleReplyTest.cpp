@@ -80,7 +80,7 @@ TEST_P(SampleReply, IsTheExpectedFile) {
   EXPECT_EQ(JG.EntSldCN, s.counts[2]);
   EXPECT_EQ(JG.EntSldON, s.counts[3]);
   EXPECT_EQ(JG.EntSldGN, s.counts[4]);
-  BuildTraceReply(JG, false);
+  BuildTraceReply(JG, TraceOptions{});
   JG.SaveTempFile(temp.u16string());
 
   const std::string want = ReadBytes(data / "tracer" / s.reply);
@@ -126,7 +126,7 @@ TEST(TraceReply, StartsWithBzAndTheCurrentAttributes) {
   JG.S_Init();
   AddTri(JG, 0, 0, 10, 0, 0, 10);
   AddCircle(JG, 0, 0, 5, 1, 0, 0, 0, 100);
-  BuildTraceReply(JG, false);
+  BuildTraceReply(JG, TraceOptions{});
   const std::vector<std::string> want = {"bz",       "lgA",      "lyF",     "lc5",
                                          "lt2",      "lw3",      "ci 0 0 5", "0 0 10 0",
                                          "10 0 0 10", "0 10 0 0"};
@@ -136,7 +136,7 @@ TEST(TraceReply, StartsWithBzAndTheCurrentAttributes) {
 TEST(TraceReply, OfAnEmptyStoreHoldsTheAttributesOnly) {
   TJGdata JG;
   JG.S_Init();
-  BuildTraceReply(JG, true);
+  BuildTraceReply(JG, TraceOptions{.diagonals = true});
   // No "bz", and no width record: the exchange file had none.
   const std::vector<std::string> want = {"lg0", "ly0", "lc1", "lt1"};
   EXPECT_EQ(ReplyLines(JG), want);

@@ -1,7 +1,9 @@
 // Tracer cases from tests/data/tracer/cases.txt: solids in, reply lines out.
 //
-// A case starts with "== caption"; then optional "diagonals", one solid per
-// line, "--", and the expected reply lines of TraceSolids in order. Solids:
+// A case starts with "== caption"; then optional "options NAME...", naming
+// trace options ("options diagonals"),
+// one solid per line, "--", and the expected reply lines of TraceSolids in
+// order. Solids:
 //   tri x1 y1 x2 y2 x3 y3
 //   quad x1 y1 x2 y2 x3 y3 x4 y4
 //   circle cx cy cr he ka sa da fl
@@ -33,7 +35,7 @@ using namespace tracer_test;
 struct TCase {
   std::string caption;
   int line = 0;  // line of the caption in the case file
-  bool diagonals = false;
+  TraceOptions options;
   std::vector<std::vector<std::string>> solids;
   std::vector<std::string> expected;
 };
@@ -53,7 +55,7 @@ std::vector<TCase> LoadCases() {
   for (int no = 1; std::getline(in, line); ++no) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("==", 0) == 0) {
-      cases.push_back(TCase{line.substr(line.find_first_not_of("= ")), no, false, {}, {}});
+      cases.push_back(TCase{line.substr(line.find_first_not_of("= ")), no, {}, {}, {}});
       inExpected = false;
       continue;
     }
@@ -64,8 +66,12 @@ std::vector<TCase> LoadCases() {
       c.expected.push_back(line.substr(line.find_first_not_of(' ')));
     } else if (t[0] == "--") {
       inExpected = true;
-    } else if (t[0] == "diagonals") {
-      c.diagonals = true;
+    } else if (t[0] == "options") {
+      for (size_t k = 1; k < t.size(); ++k) {
+        if (!SetTraceOption(c.options, t[k])) {
+          ADD_FAILURE() << "cases.txt:" << no << ": no trace option " << t[k];
+        }
+      }
     } else {
       c.solids.push_back(t);
     }
@@ -128,7 +134,7 @@ TEST_P(TracerCase, WritesExpectedReply) {
   JG.S_Init();
   std::string why;
   ASSERT_TRUE(Fill(JG, c, why)) << why;
-  TraceSolids(JG, c.diagonals);
+  TraceSolids(JG, c.options);
   const std::vector<std::string> got = ReplyLines(JG);
   std::string all;
   for (const auto& l : got) all += "  " + l + "\n";
