@@ -26,6 +26,10 @@ void MoveForm(Form& form);
 void UpdateCaption(Control& control);
 void UpdateChecked(Control& control);
 
+// A modal message box owned by the form (none: no owner).
+void ShowMessage(Form* owner, const std::u16string& caption, const std::u16string& text,
+                 MessageKind kind);
+
 // Runs the message loop of the shown main form until Quit.
 int RunLoop(Form& mainForm);
 void Quit();

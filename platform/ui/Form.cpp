@@ -268,6 +268,11 @@ void Application::Terminate() {
   backend::Quit();
 }
 
+void Application::ShowMessage(const std::u16string& text, MessageKind kind) {
+  Form* owner = mainForm_ != nullptr && mainForm_->Visible() ? mainForm_ : nullptr;
+  backend::ShowMessage(owner, Title, text, kind);
+}
+
 std::u16string Application::ExeName() const {
   return exeName_.empty() ? vexa::ProgramPath() : exeName_;
 }

@@ -231,6 +231,9 @@ class Form : public Component {
   Control* active_ = nullptr;
 };
 
+// The icon of a message box.
+enum class MessageKind { Information, Warning, Error };
+
 // The application object: title, taskbar button, the forms and the message
 // loop. One per program.
 class Application {
@@ -261,6 +264,11 @@ class Application {
   int Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+
+  // Shows a modal message box with an OK button, the application's title as
+  // its caption and the icon of the kind, over the main form when it is
+  // shown. Returns when the user has closed it.
+  void ShowMessage(const std::u16string& text, MessageKind kind = MessageKind::Information);
 
   // The full path of the program's file. Tests replace it with SetExeName;
   // an empty name restores the real one.

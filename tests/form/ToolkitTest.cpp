@@ -45,3 +45,19 @@ TEST(Toolkit, MnemonicsAndDocking) {
   EXPECT_TRUE(box.Checked());
   EXPECT_EQ(form.ActiveControl(), &box);
 }
+
+TEST(Toolkit, MessageBoxTakesTheApplicationTitle) {
+  Application& app = Application::Instance();
+  const std::u16string title = app.Title;
+  app.Title.assign(1, u'T');  // (a literal here trips a false -Werror=restrict of g++ 12)
+  hl::ClearMessages();
+  app.ShowMessage(u"text", MessageKind::Error);
+  app.Title = title;
+  ASSERT_EQ(hl::Messages().size(), 1u);
+  const hl::ShownMessage& m = hl::Messages()[0];
+  EXPECT_EQ(m.caption, u"T");
+  EXPECT_EQ(m.text, u"text");
+  EXPECT_EQ(m.kind, MessageKind::Error);
+  EXPECT_FALSE(m.owned);  // no main form shown
+  hl::ClearMessages();
+}

@@ -6,6 +6,7 @@
 // with that mnemonic. Input to a form that is not shown is ignored.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ui/Form.h"
@@ -22,6 +23,16 @@ void Click(Control& control);
 void ClickCloseBox(Form& form);
 // The user drags the window to a new place; no screen rule applies.
 void Drag(Form& form, int left, int top);
+
+// The message boxes shown so far, oldest first; each was closed at once.
+struct ShownMessage {
+  std::u16string caption;
+  std::u16string text;
+  MessageKind kind;
+  bool owned;  // shown over the main form
+};
+const std::vector<ShownMessage>& Messages();
+void ClearMessages();
 
 // The screen. Default: one monitor of 1920 x 1080 pixels whose bottom 40
 // pixels are a task bar. An empty list restores the default.

@@ -18,6 +18,11 @@ std::vector<Monitor>& Screen() {
   return monitors;
 }
 
+std::vector<headless::ShownMessage>& MessageLog() {
+  static std::vector<headless::ShownMessage> log;
+  return log;
+}
+
 // A token standing for the form's window, so that the portable code knows
 // the form is realised.
 int realisedToken = 0;
@@ -43,6 +48,10 @@ void HideForm(Form&) {}
 void MoveForm(Form&) {}
 void UpdateCaption(Control&) {}
 void UpdateChecked(Control&) {}
+void ShowMessage(Form* owner, const std::u16string& caption, const std::u16string& text,
+                 MessageKind kind) {
+  MessageLog().push_back({caption, text, kind, owner != nullptr});
+}
 int RunLoop(Form&) { return 0; }
 void Quit() {}
 
@@ -128,6 +137,9 @@ void SetMonitors(std::vector<Monitor> monitors) {
 }
 
 const std::vector<Monitor>& Monitors() { return Screen(); }
+
+const std::vector<ShownMessage>& Messages() { return MessageLog(); }
+void ClearMessages() { MessageLog().clear(); }
 
 }  // namespace headless
 }  // namespace vexa::ui

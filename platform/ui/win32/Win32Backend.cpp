@@ -394,6 +394,16 @@ int RunLoop(Form& mainForm) {
   return static_cast<int>(msg.wParam);
 }
 
+void ShowMessage(Form* owner, const std::u16string& caption, const std::u16string& text,
+                 MessageKind kind) {
+  UINT icon = MB_ICONINFORMATION;
+  if (kind == MessageKind::Warning) icon = MB_ICONWARNING;
+  if (kind == MessageKind::Error) icon = MB_ICONERROR;
+  FormWindow* fw = owner != nullptr ? Native(*owner) : nullptr;
+  HWND parent = fw != nullptr ? fw->hwnd : nullptr;
+  MessageBoxW(parent, Wide(text), Wide(caption), MB_OK | icon | (parent ? 0 : MB_TASKMODAL));
+}
+
 void Quit() { PostQuitMessage(0); }
 
 }  // namespace backend
