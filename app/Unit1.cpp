@@ -35,6 +35,11 @@ std::u16string ChangeFileExt(const std::u16string& fn, const std::u16string& ext
   return fn.substr(0, dot) + ext;
 }
 
+// Shown when the reply cannot be saved: the outlines could not be written and
+// the drawing stays as it was.
+constexpr char16_t kReplyNotSaved[] =
+    u"ソリッドの外形線を書き込めませんでした。\n図面は元のままです。";
+
 constexpr int kDefaultLeft = 50;
 constexpr int kDefaultTop = 50;
 
@@ -120,7 +125,12 @@ void TForm1::FormClose(Component*, CloseAction&) {
     TraceOptions options;
     options.diagonals = CheckBox1.Checked();
     BuildTraceReply(*JG, options);
-    JG->SaveTempFile(AppPath + u"JWC_TEMP.TXT");
+    // A reply that could not be saved would otherwise look to the drafter like
+    // one that was: the host finds no reply, or the selection as it was, and
+    // the drawing stays unchanged.
+    if (!JG->SaveTempFile(AppPath + u"JWC_TEMP.TXT")) {
+      Application::Instance().ShowMessage(kReplyNotSaved, MessageKind::Error);
+    }
   }
   JG.reset();
   SaveDatFile();

@@ -74,7 +74,9 @@ void TJGdata::SendMem(const std::u16string& s) { Emit(*this, std::u16string(s));
 // UTF-8 with its byte order mark when the exchange file came so, else the ANSI
 // code page; CR LF after every line. The save is atomic. When it fails, the
 // file of that name is deleted, so that the host never reads a stale or
-// partial reply, and the result is false. The buffer is left as it was.
+// partial reply, and the result is false; a file that another program holds
+// open so that it can be neither replaced, written nor deleted stays as it was.
+// The buffer is left as it was.
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   const vexa::TextEncoding enc =
       MojiCode ? vexa::TextEncoding::Utf8Bom : vexa::TextEncoding::Ansi;

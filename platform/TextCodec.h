@@ -112,7 +112,10 @@ void AppendAnsi(std::string& out, const char16_t* text, std::size_t size);
 
 // A file written under a temporary name beside its target and renamed over the
 // target by Commit. Unless committed, the temporary file is removed when the
-// object goes away, and the target is never touched.
+// object goes away, and the target is never touched. On Windows, Commit writes
+// the bytes into the target in place when another program holds the target
+// open for longer than a short wait (see TextFileWin32.cpp); if that write
+// fails part-way the target is deleted (or, when it cannot be, left empty).
 class AtomicFile {
 public:
   AtomicFile() = default;
@@ -131,5 +134,12 @@ private:
   std::u16string target_;
   std::u16string temp_;
 };
+
+#ifdef _WIN32
+// Fault simulation for the tests: with a limit of n >= 0 bytes, a write into
+// the target in place fails once n bytes have gone in; a negative n (the
+// default) turns it off.
+void SetInPlaceWriteLimit(long long bytes);
+#endif
 
 }  // namespace vexa::textcodec

@@ -14,6 +14,10 @@
 // EF BB BF. A save is atomic: the lines go to a temporary file in the same
 // folder, which is flushed and renamed over the target; on any failure the
 // temporary file is removed, the target is left as it was and false is returned.
+// On Windows a target that another program holds open is waited for about two
+// seconds and then written in place when the holder allows writing; a write in
+// place that fails part-way deletes the target (or empties it when it cannot
+// be deleted) before false is returned.
 #pragma once
 
 #include <functional>
@@ -49,8 +53,9 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
 bool ForEachTextLine(const std::u16string& path, bool& utf8Bom,
                      const std::function<void(std::u16string_view)>& onLine);
 
-// Saves atomically; false when any step failed (the target is then untouched
-// and no temporary file is left). A replaced file keeps its permissions on POSIX.
+// Saves atomically; false when any step failed (no temporary file is left, and
+// the target is untouched unless a write in place failed part-way, see above).
+// A replaced file keeps its permissions on POSIX.
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    TextEncoding encoding);
 

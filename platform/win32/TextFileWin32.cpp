@@ -2,6 +2,13 @@
 // MultiByteToWideChar / WideCharToMultiByte, and the atomic save through a
 // temporary file that MoveFileExW puts in place of the target.
 //
+// Other programs often hold a freshly written file open for a moment (virus
+// scanners, search indexers, sync clients, preview handlers), and while they
+// do, the move fails. It is then retried with growing pauses for about two
+// seconds; if the target is still held, the bytes are written into it in
+// place, which a holder that shares writing allows. Files are read with every
+// share mode, so that a holder never keeps them from being read.
+//
 // The ANSI code page is the system's (CP_ACP) unless SetAnsiCodePage names
 // another: "cpNNN", "windows-NNN" or plain "NNN" select code page NNN, the
 // UTF-8 names select UTF-8, and a code page the system does not have falls
@@ -223,6 +230,100 @@ void AppendAnsi(std::string& out, const char16_t* text, std::size_t size) {
   }
 }
 
+namespace {
+
+// How long a held target is waited for, and the first pause between tries.
+constexpr DWORD kHeldWaitMs = 2000;
+constexpr DWORD kFirstPauseMs = 10;
+constexpr DWORD kCopyBlock = 256u << 10;
+
+long long& InPlaceWriteLimit() {
+  static long long limit = -1;
+  return limit;
+}
+
+// The move failed because another program holds the target (or the folder
+// entry) open, not for a lasting reason such as a folder or a read-only file
+// of that name.
+bool TargetHeld(DWORD err, const std::wstring& target) {
+  if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION &&
+      err != ERROR_LOCK_VIOLATION) {
+    return false;
+  }
+  const DWORD attrs = GetFileAttributesW(target.c_str());
+  return attrs == INVALID_FILE_ATTRIBUTES ||
+         (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+// Moves the temporary file over the target, retrying while the target is
+// held. held tells whether the last failure was that.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to, bool& held) {
+  DWORD waited = 0;
+  DWORD pause = kFirstPauseMs;
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    held = TargetHeld(GetLastError(), to);
+    if (!held || waited >= kHeldWaitMs) return false;
+    pause = std::min(pause, kHeldWaitMs - waited);
+    Sleep(pause);
+    waited += pause;
+    pause *= 2;
+  }
+}
+
+// Writes the temporary file's bytes over the existing target, which is opened
+// with truncation. A write that fails part-way empties the target again and
+// deletes it, so that no reader finds half of the bytes; when the holder does
+// not let it be deleted, it is left empty.
+bool WriteInPlace(const std::wstring& from, const std::wstring& to) {
+  HANDLE src = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (src == INVALID_HANDLE_VALUE) return false;
+  HANDLE dst = CreateFileW(to.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (dst == INVALID_HANDLE_VALUE) {
+    CloseHandle(src);
+    return false;
+  }
+  bool ok = GetFileType(dst) == FILE_TYPE_DISK;
+  long long budget = InPlaceWriteLimit();
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kCopyBlock]);
+  ok = ok && buf != nullptr;
+  while (ok) {
+    DWORD got = 0;
+    if (!ReadFile(src, buf.get(), kCopyBlock, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    DWORD done = 0;
+    while (ok && done < got) {
+      DWORD piece = got - done;
+      if (budget >= 0 && budget < piece) piece = static_cast<DWORD>(budget);
+      DWORD written = 0;
+      ok = piece > 0 && WriteFile(dst, buf.get() + done, piece, &written, nullptr) && written > 0;
+      done += written;
+      if (budget >= 0) budget -= written;
+    }
+  }
+  ok = ok && FlushFileBuffers(dst);
+  if (!ok) {
+    SetFilePointer(dst, 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(dst);
+  }
+  CloseHandle(dst);
+  CloseHandle(src);
+  if (!ok) DeleteFileW(to.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void SetInPlaceWriteLimit(long long bytes) { InPlaceWriteLimit() = bytes; }
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 void AtomicFile::Abandon() {
@@ -285,14 +386,15 @@ bool AtomicFile::Commit() {
   handle_ = -1;
   ok = CloseHandle(h) != 0 && ok;
   std::wstring from, to;
-  ok = ok && win32::NativePath(temp_, from) && win32::NativePath(target_, to) &&
-       MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) {
-    Abandon();
-    return false;
+  ok = ok && win32::NativePath(temp_, from) && win32::NativePath(target_, to);
+  bool held = false;
+  if (ok && MoveIntoPlace(from, to, held)) {
+    temp_.clear();
+    return true;
   }
-  temp_.clear();
-  return true;
+  ok = ok && held && WriteInPlace(from, to);
+  Abandon();
+  return ok;
 }
 
 }  // namespace vexa::textcodec

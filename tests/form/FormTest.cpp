@@ -152,8 +152,10 @@ class CloseTest : public FormTest, public testing::WithParamInterface<CloseCase>
 
 TEST_P(CloseTest, WritesReplyOnlyAfterOkAndSettingsAlways) {
   Write(Exchange(), kSelection);
+  hl::ClearMessages();
   TForm1& form = ShowForm();
   GetParam().act(form);
+  EXPECT_TRUE(hl::Messages().empty());
   EXPECT_FALSE(form.Visible());
   EXPECT_EQ(form.OKflag, GetParam().ok);
   EXPECT_EQ(form.JG, nullptr);
@@ -247,4 +249,22 @@ TEST_F(FormTest, OkOnAnEmptyFileWritesAttributesAndNoBz) {
   TForm1& form = ShowForm();
   hl::PressAlt(form, u'Y');
   EXPECT_EQ(Read(Exchange()), "lg0\r\nly0\r\nlc1\r\nlt1\r\n");
+}
+
+// A reply that cannot be saved (here a folder holds the exchange file's name)
+// is the one case that shows a message: OK would otherwise look as if it had
+// worked. Cancel shows nothing, and the settings are saved either way.
+TEST_F(FormTest, ReplyThatCannotBeSavedIsReported) {
+  fs::create_directory(Exchange());
+  hl::ClearMessages();
+  hl::Press(ShowForm(), hl::Key::Escape);
+  EXPECT_TRUE(hl::Messages().empty());
+  hl::Press(ShowForm(), hl::Key::Enter);
+  ASSERT_EQ(hl::Messages().size(), 1u);
+  EXPECT_EQ(hl::Messages()[0].text,
+            u"ソリッドの外形線を書き込めませんでした。\n図面は元のままです。");
+  EXPECT_EQ(hl::Messages()[0].kind, MessageKind::Error);
+  EXPECT_TRUE(fs::is_directory(Exchange()));
+  EXPECT_EQ(Read(Settings()), kDefaultSettings);
+  hl::ClearMessages();
 }

@@ -10,7 +10,14 @@
 
 #include "TempFolder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include "TextCodec.h"
+#else
 #include <csignal>
 #include <sys/resource.h>
 #endif
@@ -395,6 +402,33 @@ TEST_F(TextFileTest, SaveKeepsPermissionsOfReplacedFile) {
   ASSERT_TRUE(SaveTextLines(U16("target.txt"), {u"new"}, TextEncoding::Ansi));
   EXPECT_EQ(fs::status(Path("target.txt")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+#endif
+
+#ifdef _WIN32
+// Another program holds the target open, sharing reading and writing but not
+// deletion, so that it can be neither replaced nor deleted. After the wait the
+// lines are written into it in place; a write in place that fails part-way
+// leaves none of the new bytes (the target is emptied, as it cannot be
+// deleted). No temporary file is left either way.
+TEST_F(TextFileTest, HeldTargetIsWrittenInPlaceOrEmptied) {
+  const std::string old(3000, 'o');
+  WriteBytes(Path("target.txt"), old);
+  int held = -1;
+  ASSERT_EQ(_wsopen_s(&held, Path("target.txt").wstring().c_str(), _O_RDONLY | _O_BINARY,
+                      _SH_DENYNO, _S_IREAD),
+            0);
+  EXPECT_TRUE(SaveTextLines(U16("target.txt"), {u"new", u"三"}, TextEncoding::Utf8Bom));
+  EXPECT_EQ(ReadBytes(Path("target.txt")), "\xEF\xBB\xBFnew\r\n\xE4\xB8\x89\r\n");
+  EXPECT_EQ(Entries(), std::set<std::string>{"target.txt"});
+
+  const Lines many(100000, u"a line of some length, repeated");
+  textcodec::SetInPlaceWriteLimit(300000);
+  EXPECT_FALSE(SaveTextLines(U16("target.txt"), many, TextEncoding::Ansi));
+  textcodec::SetInPlaceWriteLimit(-1);
+  EXPECT_EQ(ReadBytes(Path("target.txt")), "");
+  EXPECT_EQ(Entries(), std::set<std::string>{"target.txt"});
+  _close(held);
 }
 #endif
 
