@@ -6,7 +6,7 @@
 #   held-file.sh VEXA_EXE VEXA_CLI_EXE HOLDFILE_EXE
 #
 # VEXA_E2E_SHOTS=DIR keeps a screenshot of the message box shown when the reply
-# cannot be saved. Runs itself under xvfb-run when no display is set. Exits 77
+# cannot be saved (and links a Japanese font in the Wine prefix for it). Runs itself under xvfb-run when no display is set. Exits 77
 # (skipped) when wine, xdotool or an X server is missing; 0 when every case
 # passed.
 set -uo pipefail
@@ -30,6 +30,16 @@ golden="$here/../data/tracer/sample_reply.txt"
 data="$here/../data/e2e"
 title="Vexa - Morvane"
 export WINEDEBUG=-all
+
+# For a readable screenshot the Japanese text needs a font that has its glyphs:
+# the prefix links Noto Sans CJK JP behind Tahoma, the font of the window and
+# of the message box. Only done when a screenshot is asked for.
+if [ -n "$shots" ]; then
+  for face in Tahoma "Tahoma Bold"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP' /f >/dev/null 2>&1
+  done
+fi
 
 work=$(mktemp -d)
 holder_pid=""
