@@ -284,14 +284,18 @@ bool WriteInPlace(const std::wstring& from, const std::wstring& to) {
   HANDLE dst = CreateFileW(to.c_str(), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Only files on disk are written in place, not devices such as NUL.
+  if (dst != INVALID_HANDLE_VALUE && GetFileType(dst) != FILE_TYPE_DISK) {
+    CloseHandle(dst);
+    dst = INVALID_HANDLE_VALUE;
+  }
   if (dst == INVALID_HANDLE_VALUE) {
     CloseHandle(src);
     return false;
   }
-  bool ok = GetFileType(dst) == FILE_TYPE_DISK;
   long long budget = InPlaceWriteLimit();
   std::unique_ptr<char[]> buf(new (std::nothrow) char[kCopyBlock]);
-  ok = ok && buf != nullptr;
+  bool ok = buf != nullptr;
   while (ok) {
     DWORD got = 0;
     if (!ReadFile(src, buf.get(), kCopyBlock, &got, nullptr)) {
