@@ -1,5 +1,7 @@
 // The solid tracer: curved boundaries are written as they are met, straight
-// ones gathered in the edge list (TracerEdges.cpp) and written at the end.
+// ones gathered in the edge list (TracerEdges.cpp) and written at the end; or,
+// for merge and outline, gathered with their filled sides and made into lines
+// by TracerOutline.cpp.
 
 #include "Tracer.h"
 
@@ -9,6 +11,7 @@
 #include <numbers>
 
 #include "MyFunc.h"
+#include "TracerOutline.h"
 
 namespace {
 
@@ -63,6 +66,68 @@ TPoint RoundPoint(double cx, double cy, double ka, double r, double h, double th
   return Place(cx, cy, ka, r * std::cos(th), r * h * std::sin(th));
 }
 
+// Where the straight edges go: the edge list of the default trace, or every
+// solid's own edges with their filled sides for merge and outline.
+class TEdgeSink {
+ public:
+  explicit TEdgeSink(TSenList& list) : list_(&list) {}
+  explicit TEdgeSink(std::vector<TTraceEdge>& own) : own_(&own) {}
+  // The filled sides are wanted.
+  bool Sides() const { return own_ != nullptr; }
+  void Add(double x1, double y1, double x2, double y2, int32_t side) {
+    if (list_ != nullptr) {
+      list_->AddSen(x1, y1, x2, y2);
+    } else {
+      own_->push_back(TTraceEdge{x1, y1, x2, y2, side});
+    }
+  }
+
+ private:
+  TSenList* list_ = nullptr;
+  std::vector<TTraceEdge>* own_ = nullptr;
+};
+
+int32_t Sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
+
+// The filled side of every edge of a triangle or quadrilateral, its corners
+// taken in order: +1 (left) when they run counter-clockwise, -1 when they run
+// clockwise, 0 when all corners lie within the tolerance of one line. A
+// quadrilateral whose sides cross takes the turn of its larger part.
+int32_t PolygonSide(const double* x, const double* y, int n) {
+  // The line through the two corners farthest apart.
+  int a = 0, b = 1;
+  double far = -1.0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      const double d = std::hypot(x[j] - x[i], y[j] - y[i]);
+      if (d > far) far = d, a = i, b = j;
+    }
+  }
+  if (!(far > 0.0) || !std::isfinite(far)) return 0;
+  bool flat = true;
+  for (int i = 0; i < n && flat; ++i) {
+    const double cross = (x[b] - x[a]) * (y[i] - y[a]) - (y[b] - y[a]) * (x[i] - x[a]);
+    flat = std::fabs(cross) <= kTol * far;
+  }
+  if (flat) return 0;
+  double twice = 0.0;  // twice the signed area, about the first corner
+  for (int i = 1; i + 1 < n; ++i) {
+    twice += (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
+  }
+  return Sign(twice);
+}
+
+// The filled side of a straight edge of a round solid that runs at the angle
+// th (radians, the solid's own axes) from the point of radius rA and flatness
+// hA to that of radius rB and flatness hB: the side towards which the edge
+// moves as the angle grows, which is where the solid lies at its start angle.
+int32_t RadialSide(double rA, double hA, double rB, double hB, double th) {
+  const double c = std::cos(th), s = std::sin(th);
+  const double dx = (rB - rA) * c, dy = (rB * hB - rA * hA) * s;
+  const double tx = -(rA + rB) * s, ty = (rA * hA + rB * hB) * c;
+  return Sign(dx * ty - dy * tx);
+}
+
 // The records and edges of one solid, gathered first so that a solid whose
 // output would hold a number that is not finite can be left out whole.
 class TOutline {
@@ -71,7 +136,8 @@ class TOutline {
   void Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
     curve_[nc_++] = TCurve{false, x, y, r, sa, ea, h, ka};
   }
-  void Edge(TPoint p, TPoint q) { edge_[ne_++] = TEdge{p, q}; }
+  // side: where the solid lies, as for TTraceEdge.
+  void Edge(TPoint p, TPoint q, int32_t side = 0) { edge_[ne_++] = TEdge{p, q, side}; }
 
   bool Finite() const {
     for (int i = 0; i < nc_; ++i) {
@@ -85,7 +151,7 @@ class TOutline {
     return true;
   }
 
-  void Emit(TJGdata& JG, TSenList& edges) const {
+  void Emit(TJGdata& JG, TEdgeSink& edges) const {
     if (!Finite()) return;
     for (int i = 0; i < nc_; ++i) {
       const TCurve& c = curve_[i];
@@ -96,7 +162,7 @@ class TOutline {
       }
     }
     for (int i = 0; i < ne_; ++i) {
-      edges.AddSen(edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y);
+      edges.Add(edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y, edge_[i].side);
     }
   }
 
@@ -107,6 +173,7 @@ class TOutline {
   };
   struct TEdge {
     TPoint p, q;
+    int32_t side;
   };
   TCurve curve_[2]{};
   TEdge edge_[2]{};
@@ -114,7 +181,7 @@ class TOutline {
   int ne_ = 0;
 };
 
-void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TSenList& edges) {
+void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TEdgeSink& edges) {
   if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da})) return;
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
@@ -131,8 +198,13 @@ void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TSenList& edges) {
   const TPoint S = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha);
   const TPoint E = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.thb);
   const TPoint centre{s.cx, s.cy};
+  // Looking along the edges as written, in the solid's own axes a sector
+  // lies left of its first radius and right of its second, the tangent
+  // corner likewise, and a segment right of its chord; a negative flatness
+  // mirrors. Without sweep there is no area.
+  const int32_t turn = s.da == 0.0 ? 0 : Sign(s.he);
   if (s.fl == 5) {
-    o.Edge(S, E);  // chord
+    o.Edge(S, E, -turn);  // chord
   } else if (s.fl == -1 && std::fabs(s.da) <= kTangentLimit) {
     // The corner where the tangents at both ends meet, each tangent given by
     // a second point 10 units along it.
@@ -146,11 +218,11 @@ void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TSenList& edges) {
     if (MyCrossPoint(C.x, C.y, S.x, S.y, S2.x, S2.y, E.x, E.y, E2.x, E2.y) == 0) {
       C = centre;  // parallel tangents (no sweep)
     }
-    o.Edge(S, C);
-    o.Edge(E, C);
+    o.Edge(S, C, turn);
+    o.Edge(E, C, -turn);
   } else {
-    o.Edge(centre, S);  // a sector
-    o.Edge(centre, E);
+    o.Edge(centre, S, turn);  // a sector
+    o.Edge(centre, E, -turn);
   }
   o.Emit(JG, edges);
 }
@@ -162,7 +234,7 @@ bool RingIsFull(const TJwwEntSldD& s, const TAngles& g) {
   return (std::fabs(g.a) <= kTol && std::fabs(g.b) <= kTol) || std::fabs(s.da) >= kWholeTurn;
 }
 
-void TraceRing1(const TJwwEntSldD& s, TJGdata& JG, TSenList& edges) {
+void TraceRing1(const TJwwEntSldD& s, TJGdata& JG, TEdgeSink& edges) {
   if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return;
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
@@ -177,15 +249,17 @@ void TraceRing1(const TJwwEntSldD& s, TJGdata& JG, TSenList& edges) {
   } else {
     o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
     o.Arc(s.cx, s.cy, s.ri, g.a, g.b, s.he, g.t);
+    const int32_t turn =
+        edges.Sides() && s.da != 0.0 ? RadialSide(s.cr, s.he, s.ri, s.he, g.tha) : 0;
     o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha),
-           RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.tha));
+           RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.tha), turn);
     o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.thb),
-           RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.thb));
+           RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.thb), -turn);
   }
   o.Emit(JG, edges);
 }
 
-void TraceRing2(const TJwwEntSldD& s, TJGdata& JG, TSenList& edges) {
+void TraceRing2(const TJwwEntSldD& s, TJGdata& JG, TEdgeSink& edges) {
   if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return;
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   // The band is cr - ri wide along both axes: the inner flatness gives the
@@ -209,9 +283,15 @@ void TraceRing2(const TJwwEntSldD& s, TJGdata& JG, TSenList& edges) {
     o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
     if (inner) o.Arc(s.cx, s.cy, s.ri, g.a, g.b, hi, g.t);
     const TPoint centre{s.cx, s.cy};
-    for (double th : {g.tha, g.thb}) {
+    // The solid lies on the side of the start end towards which it moves as
+    // the angle grows, and on the other side of the far end.
+    for (int end = 0; end < 2; ++end) {
+      const double th = end == 0 ? g.tha : g.thb;
+      const int32_t turn = edges.Sides() && s.da != 0.0
+                               ? RadialSide(s.cr, s.he, inner ? s.ri : 0.0, inner ? hi : s.he, th)
+                               : 0;
       o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, th),
-             inner ? RoundPoint(s.cx, s.cy, s.ka, s.ri, hi, th) : centre);
+             inner ? RoundPoint(s.cx, s.cy, s.ka, s.ri, hi, th) : centre, end == 0 ? turn : -turn);
     }
   }
   o.Emit(JG, edges);
@@ -243,47 +323,89 @@ double TraceReduceTurns(double deg) {
 bool SetTraceOption(TraceOptions& options, std::string_view name) {
   if (name == "diagonals") {
     options.diagonals = true;
-    return true;
+  } else if (name == "merge-overlaps") {
+    options.merge = true;
+  } else if (name == "outline") {
+    options.outline = true;
+  } else if (name == "polylines") {
+    options.polylines = true;
+  } else {
+    return false;
   }
-  return false;
+  return true;
 }
 
 void TraceSolids(TJGdata& JG, const TraceOptions& options) {
-  const bool diagonals = options.diagonals;
+  // A diagonal divides its quadrilateral: the outline never has it.
+  const bool diagonals = options.diagonals && !options.outline;
+  const bool merge = options.merge || options.outline;
   const size_t n3 = Used(JG.EntSld3, JG.EntSld3N);
   const size_t n4 = Used(JG.EntSld4, JG.EntSld4N);
   const size_t nC = Used(JG.EntSldC, JG.EntSldCN);
   const size_t nO = Used(JG.EntSldO, JG.EntSldON);
   const size_t nG = Used(JG.EntSldG, JG.EntSldGN);
+  const size_t capacity = 3 * n3 + 4 * n4 + 2 * (nC + nO + nG) + (diagonals ? n4 : 0);
 
-  TSenList edges;
-  edges.SetCapacity(3 * n3 + 4 * n4 + 2 * (nC + nO + nG) + (diagonals ? n4 : 0));
+  TSenList list;
+  std::vector<TTraceEdge> own;
+  if (merge) {
+    own.reserve(capacity);
+  } else {
+    list.SetCapacity(capacity);
+  }
+  TEdgeSink edges = merge ? TEdgeSink(own) : TEdgeSink(list);
+  const bool sides = options.outline;
 
   for (size_t i = 0; i < n3; ++i) {
     const TJwwEntSld3& s = JG.EntSld3[i];
     if (!AllFinite({s.x1, s.y1, s.x2, s.y2, s.x3, s.y3})) continue;
-    edges.AddSen(s.x1, s.y1, s.x2, s.y2);
-    edges.AddSen(s.x2, s.y2, s.x3, s.y3);
-    edges.AddSen(s.x3, s.y3, s.x1, s.y1);
+    int32_t side = 0;
+    if (sides) {
+      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
+      side = PolygonSide(x, y, 3);
+    }
+    edges.Add(s.x1, s.y1, s.x2, s.y2, side);
+    edges.Add(s.x2, s.y2, s.x3, s.y3, side);
+    edges.Add(s.x3, s.y3, s.x1, s.y1, side);
   }
   for (size_t i = 0; i < n4; ++i) {
     const TJwwEntSld4& s = JG.EntSld4[i];
     if (!AllFinite({s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4})) continue;
-    edges.AddSen(s.x1, s.y1, s.x2, s.y2);
-    edges.AddSen(s.x2, s.y2, s.x3, s.y3);
-    edges.AddSen(s.x3, s.y3, s.x4, s.y4);
-    edges.AddSen(s.x4, s.y4, s.x1, s.y1);
-    if (diagonals) edges.AddSen(s.x1, s.y1, s.x3, s.y3);
+    int32_t side = 0;
+    if (sides) {
+      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
+      side = PolygonSide(x, y, 4);
+    }
+    edges.Add(s.x1, s.y1, s.x2, s.y2, side);
+    edges.Add(s.x2, s.y2, s.x3, s.y3, side);
+    edges.Add(s.x3, s.y3, s.x4, s.y4, side);
+    edges.Add(s.x4, s.y4, s.x1, s.y1, side);
+    if (diagonals) edges.Add(s.x1, s.y1, s.x3, s.y3, 0);
   }
   for (size_t i = 0; i < nC; ++i) TraceCircle(JG.EntSldC[i], JG, edges);
   for (size_t i = 0; i < nO; ++i) TraceRing1(JG.EntSldO[i], JG, edges);
   for (size_t i = 0; i < nG; ++i) TraceRing2(JG.EntSldG[i], JG, edges);
 
-  for (int32_t i = 0; i < edges.SenN; ++i) {
-    const TSenField& e = edges.Sen[static_cast<size_t>(i)];
-    JG.S_Line(e.x1, e.y1, e.x2, e.y2);
+  if (merge) {
+    const std::vector<TTraceLine> lines = MergeTraceEdges(own, options.outline);
+    std::vector<TTraceEdge>().swap(own);
+    WriteTraceLines(JG, lines, options.polylines);
+  } else if (options.polylines) {
+    std::vector<TTraceLine> lines;
+    lines.reserve(static_cast<size_t>(list.SenN));
+    for (int32_t i = 0; i < list.SenN; ++i) {
+      const TSenField& e = list.Sen[static_cast<size_t>(i)];
+      lines.push_back(TTraceLine{e.x1, e.y1, e.x2, e.y2});
+    }
+    list.Release();
+    WriteTraceLines(JG, lines, true);
+  } else {
+    for (int32_t i = 0; i < list.SenN; ++i) {
+      const TSenField& e = list.Sen[static_cast<size_t>(i)];
+      JG.S_Line(e.x1, e.y1, e.x2, e.y2);
+    }
   }
-  edges.Release();
+  list.Release();
 }
 
 void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {

@@ -64,9 +64,19 @@ class TSenList {
 // new option is added here and in SetTraceOption, and nowhere else.
 struct TraceOptions {
   bool diagonals = false;  // each quadrilateral's diagonal from corner 1 to corner 3 too
+  // Straight edges on one line that overlap are split at each other's end
+  // points and every piece is written once.
+  bool merge = false;
+  // Only the boundary of the filled area: the pieces (as merged) with a
+  // solid's area on one side only. Implies merge; diagonals have no effect.
+  // Solids that overlap in area are not united.
+  bool outline = false;
+  // The straight lines written are chained end to end into polyline blocks.
+  bool polylines = false;
 };
 
-// Switches on the option called `name` ("diagonals"): the names that
+// Switches on the option called `name` ("diagonals", "merge-overlaps",
+// "outline", "polylines"): the names that
 // vexa-cli (as --name) and the tracer's case file use. False for a name that
 // is no option.
 bool SetTraceOption(TraceOptions& options, std::string_view name);

@@ -64,6 +64,9 @@ case $case_name in
   help_and_version)
     run 0 --help
     grep -q -- '--replay-polylines' "$work/out" || fail "help without the jobs"
+    for option in --merge-overlaps --outline --polylines; do
+      grep -q -- "$option" "$work/out" || fail "help without $option"
+    done
     run 0 --version
     grep -qx 'vexa-cli [0-9][0-9.]*' "$work/out" || fail "version: $(cat "$work/out")"
     ;;
@@ -71,7 +74,8 @@ case $case_name in
     for args in "--bogus" "--dump --counts" "--replay --dump" "--replay=1,2,3" \
                 "--replay=1,2,3,4,5,6,7,8,9" "--replay=1,2,3,4,5,6,7,x" "--replay=" \
                 "--replay-polylines=1,,3,4,5,6,7,8" "--output" "--encoding" "a b" \
-                "--dump --output x" "--diagonals --replay" "-x" "--help=1"; do
+                "--dump --output x" "--diagonals --replay" "--outline --counts" \
+                "--polylines=1" "--merge" "-x" "--help=1"; do
       # shellcheck disable=SC2086
       run 2 $args
       one_line_message

@@ -3,7 +3,8 @@
 // A case starts with "== caption"; then optional "options NAME...", naming
 // trace options ("options diagonals"),
 // one solid per line, "--", and the expected reply lines of TraceSolids in
-// order. Solids:
+// order. Lines starting with "#" are comments, except "#" alone (the end of a
+// polyline block). Solids:
 //   tri x1 y1 x2 y2 x3 y3
 //   quad x1 y1 x2 y2 x3 y3 x4 y4
 //   circle cx cy cr he ka sa da fl
@@ -60,7 +61,8 @@ std::vector<TCase> LoadCases() {
       continue;
     }
     const std::vector<std::string> t = Split(line);
-    if (t.empty() || t[0][0] == '#' || cases.empty()) continue;
+    // "#" alone is the record that ends a polyline block, not a comment.
+    if (t.empty() || (t[0][0] == '#' && line != "#") || cases.empty()) continue;
     TCase& c = cases.back();
     if (inExpected) {
       c.expected.push_back(line.substr(line.find_first_not_of(' ')));
