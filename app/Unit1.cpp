@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MyFunc.h"
+#include "Switches.h"
 #include "TextFile.h"
 #include "Tracer.h"
 
@@ -98,7 +99,7 @@ void TForm1::FormShow(Component*) {
   AppPath = ExtractFilePath(exe);
   DatFile = ChangeFileExt(exe, u".dat");
   OpenDatFile();
-  LabelM.SetCaption(u"");
+  LabelM.SetCaption(SwitchesCaption(Switches));
   OKflag = false;
   JG = std::make_unique<TJGdata>();
   JG->OpenTempFile(AppPath + u"JWC_TEMP.TXT");
@@ -122,7 +123,7 @@ void TForm1::Button2Click(Component*) {
 
 void TForm1::FormClose(Component*, CloseAction&) {
   if (OKflag && JG) {
-    TraceOptions options;
+    TraceOptions options = Switches;
     options.diagonals = CheckBox1.Checked();
     BuildTraceReply(*JG, options);
     // A reply that could not be saved would otherwise look to the drafter like

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "JwwGaibu.h"
+#include "Tracer.h"
 #include "ui/Form.h"
 
 class TForm1 : public vexa::ui::Form {
@@ -48,6 +49,9 @@ class TForm1 : public vexa::ui::Form {
   std::u16string AppPath;  // the program's folder, ending in a path delimiter
   std::u16string DatFile;  // the settings file: the program's name with ".dat"
   bool OKflag = false;     // the user confirmed with OK
+  // The trace options of the program's switches (Switches.h), set before the
+  // window is shown; the check box adds the diagonals.
+  TraceOptions Switches;
   // The host's selection: exists from showing to the end of closing.
   std::unique_ptr<TJGdata> JG;
 };

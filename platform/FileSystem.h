@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -14,5 +15,8 @@ bool FileExists(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 // The full path of the running program's own file.
 std::u16string ProgramPath();
+// The arguments the program was started with, after its own name, split by
+// the system's rules for command lines.
+std::vector<std::u16string> ProgramArguments();
 
 }  // namespace vexa

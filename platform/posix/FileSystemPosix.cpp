@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "PosixPath.h"
 #include "TextFile.h"
@@ -37,6 +39,18 @@ std::u16string ProgramPath() {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+std::vector<std::u16string> ProgramArguments() {
+  // The arguments as the process got them: NUL-terminated, the program's
+  // name first.
+  std::vector<std::u16string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  for (bool name = true; std::getline(in, arg, '\0'); name = false) {
+    if (!name) args.push_back(Utf8ToUtf16(arg));
+  }
+  return args;
 }
 
 }  // namespace vexa

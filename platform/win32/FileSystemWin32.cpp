@@ -2,8 +2,11 @@
 #include "FileSystem.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Win32Path.h"
 
@@ -44,6 +47,19 @@ std::u16string ProgramPath() {
     if (buf.size() >= 32768 * 2) return {};
     buf.resize(buf.size() * 2);
   }
+}
+
+std::vector<std::u16string> ProgramArguments() {
+  std::vector<std::u16string> args;
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr) return args;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view a(argv[i]);
+    args.emplace_back(a.begin(), a.end());
+  }
+  LocalFree(argv);
+  return args;
 }
 
 }  // namespace vexa

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FormFixture.h"
+#include "Switches.h"
 
 using namespace vexa::ui;
 namespace hl = vexa::ui::headless;
@@ -267,4 +268,77 @@ TEST_F(FormTest, ReplyThatCannotBeSavedIsReported) {
   EXPECT_TRUE(fs::is_directory(Exchange()));
   EXPECT_EQ(Read(Settings()), kDefaultSettings);
   hl::ClearMessages();
+}
+
+// --- Switches of the command line ------------------------------------------------
+
+struct SwitchCase {
+  const char* name;
+  std::vector<std::u16string> args;
+  bool merge, outline, polylines;
+  std::u16string caption;
+};
+
+class SwitchTest : public FormTest, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, SetsOptionsAndLabel) {
+  const SwitchCase& c = GetParam();
+  hl::ClearMessages();
+  const TraceOptions options = ReadSwitches(c.args);
+  EXPECT_TRUE(hl::Messages().empty());
+  EXPECT_EQ(options.merge, c.merge);
+  EXPECT_EQ(options.outline, c.outline);
+  EXPECT_EQ(options.polylines, c.polylines);
+  EXPECT_FALSE(options.diagonals);
+  form_ = std::make_unique<TForm1>();
+  form_->Switches = options;
+  form_->Show();
+  EXPECT_EQ(form_->LabelM.Caption(), c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, SwitchTest,
+    testing::Values(
+        SwitchCase{"None", {}, false, false, false, u""},
+        SwitchCase{"Outline", {u"/outline"}, false, true, false, u"外形線のみ"},
+        SwitchCase{"AllInAnyOrderAndCase",
+                   {u"/POLYLINES", u"--Outline", u"/merge"}, true, true, true,
+                   u"重複線を統合・外形線のみ・連続線"},
+        SwitchCase{"DashesAndTwice", {u"--merge", u"--MERGE", u"--polylines"}, true, false,
+                   true, u"重複線を統合・連続線"}),
+    [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
+
+TEST_F(FormTest, UnknownSwitchesAreNamedInOneMessageAndIgnored) {
+  hl::ClearMessages();
+  const TraceOptions options =
+      ReadSwitches({u"/outline", u"/merge-overlaps", u"-polylines", u"plan.txt", u"/"});
+  EXPECT_TRUE(options.outline);
+  EXPECT_FALSE(options.merge);
+  EXPECT_FALSE(options.polylines);
+  ASSERT_EQ(hl::Messages().size(), 1u);
+  const std::u16string& text = hl::Messages()[0].text;
+  EXPECT_EQ(hl::Messages()[0].kind, MessageKind::Warning);
+  for (const std::u16string_view part :
+       {u"「/merge-overlaps」「-polylines」「plan.txt」「/」", u"/merge", u"/outline",
+        u"/polylines"}) {
+    EXPECT_NE(text.find(part), std::u16string::npos) << std::string(part.begin(), part.end());
+  }
+  EXPECT_EQ(text.find(u"「/outline」"), std::u16string::npos);
+}
+
+// The switches reach the trace on OK; the diagonal of the check box has no
+// effect with the outline, and the settings file is as without switches.
+TEST_F(FormTest, OkTracesWithTheSwitches) {
+  Write(Exchange(), kSelection);
+  form_ = std::make_unique<TForm1>();
+  form_->Switches = ReadSwitches({u"/outline", u"/polylines"});
+  form_->Show();
+  hl::Click(form_->CheckBox1);
+  hl::Press(*form_, hl::Key::Enter);
+  EXPECT_EQ(Read(Exchange()),
+            "bz\r\nlg2\r\nly5\r\nlc3\r\nlt2\r\n"
+            "ci 0 0 5\r\nci 0 0 10\r\nci 0 0 5\r\nci 0 0 10\r\nci 0 0 5\r\n"
+            "pl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\n#\r\n"
+            "pl\r\n20 0 30 0\r\n30 0 30 10\r\n30 10 20 10\r\n20 10 20 0\r\n#\r\n");
+  EXPECT_EQ(Read(Settings()), kBom + "50\r\n50\r\n1\r\n");
 }

@@ -1,0 +1,21 @@
+// The switches of Vexa.exe. The host starts the program through a command
+// line that the drafter sets up; switches there turn on trace options for OK.
+// The window itself and the settings file stay as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Tracer.h"
+
+// Reads the program's arguments as switches: /merge (merge), /outline
+// (outline) and /polylines (polylines), each also with "--" in place of "/"
+// and in any letter case. Every other argument is an unknown switch: one
+// message box names them and lists the switches there are, and the program
+// goes on without them.
+TraceOptions ReadSwitches(const std::vector<std::u16string>& args);
+
+// The options switched on, as the window shows them at its foot: the
+// switches given, in the order above, in Japanese and joined by "・", for
+// example "重複線を統合・外形線のみ・連続線"; empty without switches.
+std::u16string SwitchesCaption(const TraceOptions& options);
