@@ -9,7 +9,10 @@
 // below U+0020, which would break a record into several), and every reply
 // must read back as exactly the entities it was written from, in their order,
 // with the attributes, numbers and texts the reply carries for each kind. The
-// edge list of the tracer is also checked against its plain scan. A violated
+// edge list of the tracer is also checked against its plain scan. The trace
+// options (diagonals, merge, outline, polylines) are drawn from the input, and
+// the properties of merge, outline and polylines are checked on a random
+// tiling drawn from it too (tests/tracer/OutlineProperties.h). A violated
 // property aborts with its description.
 #include <algorithm>
 #include <array>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "../tests/reader/StoreInvariants.h"
+#include "../tests/tracer/OutlineProperties.h"
 #include "JwwGaibu.h"
 #include "MyFunc.h"
 #include "Tracer.h"
@@ -176,14 +180,20 @@ void CheckTrace(const Files& files, const TraceOptions& options, size_t initialC
   Check(std::equal(jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN, whole.begin() + head),
         "trace: the outline records differ between BuildTraceReply and TraceSolids");
 
-  // Read back: only lines, circles and arcs, one per outline record, all in
-  // the host's current attributes.
+  // Read back: only lines, circles and arcs, one per outline record (the
+  // markers of polyline blocks aside), all in the host's current attributes.
+  size_t markers = 0;
+  for (int32_t i = 0; i < jg.t_MemN; ++i) {
+    const std::u16string& rec = jg.t_Mem[static_cast<size_t>(i)];
+    if (rec == u"pl" || rec == u"#") ++markers;
+  }
+  Check(options.polylines || markers == 0, "trace: polyline blocks without the option");
   TJGdata back;
   Read(back, files.reply, "trace read back");
   Check(back.Zusun == jg.Zusun, "trace read back: bz");
-  Check(static_cast<size_t>(back.EntN) == n,
+  Check(static_cast<size_t>(back.EntN) == n - markers,
         "trace read back: " + std::to_string(back.EntN) + " entities from " +
-            std::to_string(n) + " outline records");
+            std::to_string(n - markers) + " outline records");
   Check(back.EntLineN + back.EntCircN + back.EntArcN == back.EntN,
         "trace read back: entities other than lines, circles and arcs");
   Check(back.CurLGrp == jg.CurLGrp && back.CurLay == jg.CurLay && back.CurCol == jg.CurCol &&
@@ -195,7 +205,8 @@ void CheckTrace(const Files& files, const TraceOptions& options, size_t initialC
   };
   for (int32_t i = 0; i < back.EntLineN; ++i) {
     const TJwwEntLine& l = back.EntLine[static_cast<size_t>(i)];
-    Check(sameAttr(l.att) && l.CrvNo == 0, "trace read back: attributes of line " + std::to_string(i));
+    Check(sameAttr(l.att) && (l.CrvNo == 0 || options.polylines),
+          "trace read back: attributes of line " + std::to_string(i));
   }
   for (int32_t i = 0; i < back.EntCircN; ++i)
     Check(sameAttr(back.EntCirc[static_cast<size_t>(i)].att),
@@ -775,8 +786,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const uint64_t h = Fnv1a(data, size);
 
-  // 1. The trace, with or without the diagonals.
-  CheckTrace(files, TraceOptions{.diagonals = (h & 1) != 0}, static_cast<size_t>((h >> 1) & 7));
+  // 1. The trace, with options drawn from the input.
+  const TraceOptions options{.diagonals = (h & 1) != 0,
+                             .merge = ((h >> 40) & 1) != 0,
+                             .outline = ((h >> 41) & 3) == 3,
+                             .polylines = ((h >> 43) & 1) != 0};
+  CheckTrace(files, options, static_cast<size_t>((h >> 1) & 7));
+  // The options' properties on a random tiling drawn from the input.
+  const std::string tiling = outline_check::CheckTiling(h);
+  if (!tiling.empty()) Fail("tiling: " + tiling);
 
   // 2-4. The replays on a store of their own: S_EntAll and S_EntAllp, in an
   // order drawn from the input, each with every attribute kept, then one of
