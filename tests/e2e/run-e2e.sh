@@ -67,8 +67,8 @@ fail() {
 
 # Starts Vexa.exe in a fresh folder holding an exchange file (the small
 # selection of tests/data/e2e unless SELECTION names another) and the given
-# settings file, if any; waits for its window and gives it the focus.
-# Sets $dir and $wid.
+# settings file, if any, with the switches in SWITCHES; waits for its window
+# and gives it the focus. Sets $dir and $wid.
 start() {
   case_name=$1
   dir="$work/$case_name"
@@ -76,7 +76,8 @@ start() {
   cp "$exe" "$dir/Vexa.exe"
   cp "${SELECTION:-$data/JWC_TEMP.TXT}" "$dir/JWC_TEMP.TXT"
   if [ -n "${2:-}" ]; then printf '%s' "$2" >"$dir/Vexa.dat"; fi
-  (cd "$dir" && exec wine Vexa.exe) >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  (cd "$dir" && exec wine Vexa.exe ${SWITCHES:-}) >/dev/null 2>&1 &
   vexa_pid=$!
   wid=$(timeout 120 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
   if [ -z "$wid" ]; then
@@ -196,6 +197,26 @@ case_sample() {
   expect_file "$dir/JWC_TEMP.TXT" "$work/cli/JWC_TEMP.TXT" "the window's reply to the sample"
 }
 
+# The bundled sample with the switch /outline, OK: the window shows the
+# option at its foot and writes the same reply as vexa-cli --outline.
+case_outline() {
+  SELECTION=$sample SWITCHES=/outline start outline || return
+  if [ -n "$shots" ]; then
+    mkdir -p "$shots"
+    import -window root "$shots/vexa-window-outline.png" 2>/dev/null || true
+  fi
+  xdotool key Return
+  finish
+  mkdir -p "$work/cli-outline"
+  cp "$sample" "$work/cli-outline/JWC_TEMP.TXT"
+  (cd "$work/cli-outline" && wine "$cli" --outline JWC_TEMP.TXT) >/dev/null 2>&1
+  if cmp -s "$work/cli-outline/JWC_TEMP.TXT" "$sample"; then
+    fail "vexa-cli --outline wrote no reply"
+    return
+  fi
+  expect_file "$dir/JWC_TEMP.TXT" "$work/cli-outline/JWC_TEMP.TXT" "the window's reply with /outline"
+}
+
 run_case case_enter
 run_case case_escape
 run_case case_option
@@ -203,6 +224,7 @@ run_case case_alt_n
 run_case case_alt_f4
 if [ -n "$cli" ] && [ -f "$cli" ] && [ -f "$sample" ]; then
   run_case case_sample
+  run_case case_outline
 fi
 
 echo "$passed passed, $failed failed"
