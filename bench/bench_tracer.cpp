@@ -1,13 +1,21 @@
 // The solid tracer on large selections: a million solids, mostly triangles
 // and quadrilaterals tiling a grid (so that most edges are shared), with
-// circle and ring solids scattered over it. Also the indexed edge list against
-// the plain scan it replaces, on sizes the scan can still manage.
+// circle and ring solids scattered over it, traced with each set of options.
+// Also the indexed edge list against the plain scan it replaces, on sizes the
+// scan can still manage.
+//
+// VEXA_BENCH_SOLIDS_FILE=PATH writes the million-solid grid as an exchange
+// file instead and runs nothing (bench/time-trace-options.sh times vexa-cli
+// on it).
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -70,6 +78,16 @@ void FillGrid(TJGdata& JG, int side) {
   }
 }
 
+// The sets of options timed, by the second argument of BM_TraceSolids.
+const TraceOptions kOptionSets[] = {
+    {},
+    {.diagonals = true},
+    {.merge = true},
+    {.outline = true},
+    {.polylines = true},
+    {.outline = true, .polylines = true},
+};
+
 void BM_TraceSolids(benchmark::State& state) {
   TJGdata JG;
   FillGrid(JG, static_cast<int>(state.range(0)));
@@ -78,18 +96,23 @@ void BM_TraceSolids(benchmark::State& state) {
     JG.t_MemN = 0;
     std::vector<std::u16string>().swap(JG.t_Mem);
     JG.S_Init();
-    TraceSolids(JG, TraceOptions{.diagonals = state.range(1) != 0});
+    TraceSolids(JG, kOptionSets[state.range(1)]);
     benchmark::DoNotOptimize(JG.t_MemN);
   }
   state.counters["solids"] = static_cast<double>(solids);
   state.counters["records"] = static_cast<double>(JG.t_MemN);
   state.SetItemsProcessed(state.iterations() * solids);
 }
-// Side 870: 756,900 cells, 1,056,507 solids.
+// Side 870: 756,900 cells, 1,056,507 solids. Second argument: the options
+// none, diagonals, merge, outline, polylines, outline with polylines.
 BENCHMARK(BM_TraceSolids)
     ->Args({100, 0})
     ->Args({870, 0})
     ->Args({870, 1})
+    ->Args({870, 2})
+    ->Args({870, 3})
+    ->Args({870, 4})
+    ->Args({870, 5})
     ->Unit(benchmark::kMillisecond);
 
 // Edges of a grid of triangles, each shared edge added twice, in the order a
@@ -134,6 +157,54 @@ void BM_EdgeListLinearScan(benchmark::State& state) {
 }
 BENCHMARK(BM_EdgeListLinearScan)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
 
+// The grid of side 870 as an exchange file, written by the library's own
+// solid records after the header a host writes.
+bool WriteGridFile(const char* path) {
+  TJGdata grid;
+  FillGrid(grid, 870);
+  TJGdata out;
+  out.S_Init();
+  out.SendMem(u"hk 0");
+  out.SendMem(u"bz");
+  out.S_LGrp(0);
+  out.S_Lay(0);
+  out.S_Col(1, 0);
+  for (int32_t i = 0; i < grid.EntSld3N; ++i) {
+    const TJwwEntSld3& s = grid.EntSld3[static_cast<size_t>(i)];
+    out.S_Solid3(s.x1, s.y1, s.x2, s.y2, s.x3, s.y3);
+  }
+  for (int32_t i = 0; i < grid.EntSld4N; ++i) {
+    const TJwwEntSld4& s = grid.EntSld4[static_cast<size_t>(i)];
+    out.S_Solid4(s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4);
+  }
+  for (int32_t i = 0; i < grid.EntSldCN; ++i) {
+    const TJwwEntSldC& s = grid.EntSldC[static_cast<size_t>(i)];
+    out.S_SolidC(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.fl);
+  }
+  for (int32_t i = 0; i < grid.EntSldON; ++i) {
+    const TJwwEntSldD& s = grid.EntSldO[static_cast<size_t>(i)];
+    out.S_SolidO(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri);
+  }
+  for (int32_t i = 0; i < grid.EntSldGN; ++i) {
+    const TJwwEntSldD& s = grid.EntSldG[static_cast<size_t>(i)];
+    out.S_SolidG(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri);
+  }
+  const std::string p(path);
+  return out.SaveTempFile(std::u16string(p.begin(), p.end()));
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* path = std::getenv("VEXA_BENCH_SOLIDS_FILE")) {
+    if (!WriteGridFile(path)) {
+      std::fprintf(stderr, "%s could not be written\n", path);
+      return 1;
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -220,9 +220,9 @@ inline std::string CheckPolylines(const Reply& chained, const Reply& plain) {
   return {};
 }
 
-// Checks every option on the tiling of the seed; empty, or the fault with
-// the tiling.
-inline std::string CheckTiling(uint64_t seed) {
+// Checks the options on the tiling of the seed: every set of them, or only
+// the set numbered `only` (0 to 5); empty, or the fault with the tiling.
+inline std::string CheckTiling(uint64_t seed, int only = -1) {
   TJGdata JG;
   const Tiling t = MakeTiling(JG, seed);
 
@@ -255,6 +255,7 @@ inline std::string CheckTiling(uint64_t seed) {
 
   std::string fault;
   for (int k = 0; k < 6 && fault.empty(); ++k) {
+    if (only >= 0 && k != only) continue;
     TraceOptions o;
     o.merge = k == 1 || k == 4;
     o.outline = k == 2 || k == 5;
