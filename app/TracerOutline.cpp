@@ -29,6 +29,7 @@ constexpr int64_t kAngleCells = int64_t{1} << 28;
 constexpr double kAngleCell = std::numbers::pi / static_cast<double>(kAngleCells);
 constexpr double kOffsetScale = 4096.0;      // cells of 1/4096 for the line's distance
 constexpr double kPointScale = 1048576.0;    // cells of 2^-20 for the chain's points
+constexpr double kReach = 2e-10;             // beyond the tolerance and its rounding
 constexpr double kCellLimit = 4611686018427387904.0;  // 2^62
 
 // Shorter than the tolerance in both coordinates: the line record drops it.
@@ -372,12 +373,19 @@ class TPoints {
  public:
   int32_t Join(double x, double y) {
     int64_t cx = 0, cy = 0;
-    const bool indexed = CellOf(x, kPointScale, cx) && CellOf(y, kPointScale, cy);
+    // Every value within the tolerance of x lies in the cells from that of
+    // x - 2e-10 to that of x + 2e-10 (rounding and floor are monotone),
+    // mostly one cell.
+    int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const bool indexed = CellOf(x, kPointScale, cx) && CellOf(y, kPointScale, cy) &&
+                         CellOf(x - kReach, kPointScale, x0) &&
+                         CellOf(x + kReach, kPointScale, x1) &&
+                         CellOf(y - kReach, kPointScale, y0) && CellOf(y + kReach, kPointScale, y1);
     if (indexed) {
       int32_t best = INT32_MAX;
-      for (int64_t dx = -1; dx <= 1; ++dx) {
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-          for (int32_t p = table_.Find(cx + dx, cy + dy); p >= 0; p = next_[static_cast<size_t>(p)]) {
+      for (int64_t gx = x0; gx <= x1; ++gx) {
+        for (int64_t gy = y0; gy <= y1; ++gy) {
+          for (int32_t p = table_.Find(gx, gy); p >= 0; p = next_[static_cast<size_t>(p)]) {
             const auto& q = point_[static_cast<size_t>(p)];
             if (p < best && std::fabs(q[0] - x) < kTol && std::fabs(q[1] - y) < kTol) best = p;
           }
