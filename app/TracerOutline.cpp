@@ -9,7 +9,8 @@
 // neighbouring cells of its own line. The cells are wide (angles of about
 // 1.2e-8, distances of 1/4096), so edges on one line within the tolerance
 // fall into neighbouring cells unless both are very short or far from the
-// origin compared with their length; the exact test decides. Within a group
+// origin compared with their length; the exact test decides (see
+// kMaxCandidates for cells crowded with lines). Within a group
 // every end point is projected onto the reference line, the projections are
 // sorted and gathered into split points, and each stretch between two
 // neighbouring split points is a piece, covered by the edges that span it.
@@ -30,6 +31,12 @@ constexpr double kAngleCell = std::numbers::pi / static_cast<double>(kAngleCells
 constexpr double kOffsetScale = 4096.0;      // cells of 1/4096 for the line's distance
 constexpr double kPointScale = 1048576.0;    // cells of 2^-20 for the chain's points
 constexpr double kReach = 2e-10;             // beyond the tolerance and its rounding
+// Groups (or points) looked at in one cell, the newest first. Real drawings
+// have one or two lines in a cell; a file crowding thousands of distinct
+// lines into one (lines a thousandth of a unit apart) would otherwise make
+// the grouping quadratic. Beyond, an edge starts a group of its own (a point
+// a point of its own).
+constexpr int kMaxCandidates = 32;
 constexpr double kCellLimit = 4611686018427387904.0;  // 2^62
 
 // Shorter than the tolerance in both coordinates: the line record drops it.
@@ -223,7 +230,9 @@ class TMerger {
         int64_t cell = 0;
         if (!CellOf(c, kOffsetScale, cell)) continue;
         for (int64_t dc = -1; dc <= 1; ++dc) {
-          for (int32_t g = table.Find(a, cell + dc); g >= 0; g = next_[static_cast<size_t>(g)]) {
+          int seen = 0;
+          for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
+               g = next_[static_cast<size_t>(g)], ++seen) {
             const size_t r = static_cast<size_t>(ref_[static_cast<size_t>(g)]);
             if (g < best && OnOneLine(edges_[r], len_[r], e, len)) best = g;
           }
@@ -385,7 +394,9 @@ class TPoints {
       int32_t best = INT32_MAX;
       for (int64_t gx = x0; gx <= x1; ++gx) {
         for (int64_t gy = y0; gy <= y1; ++gy) {
-          for (int32_t p = table_.Find(gx, gy); p >= 0; p = next_[static_cast<size_t>(p)]) {
+          int seen = 0;
+          for (int32_t p = table_.Find(gx, gy); p >= 0 && seen < kMaxCandidates;
+               p = next_[static_cast<size_t>(p)], ++seen) {
             const auto& q = point_[static_cast<size_t>(p)];
             if (p < best && std::fabs(q[0] - x) < kTol && std::fabs(q[1] - y) < kTol) best = p;
           }

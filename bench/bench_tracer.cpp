@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -181,13 +182,15 @@ bool WriteGridFile(const char* path) {
     const TJwwEntSldC& s = grid.EntSldC[static_cast<size_t>(i)];
     out.S_SolidC(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.fl);
   }
-  for (int32_t i = 0; i < grid.EntSldON; ++i) {
-    const TJwwEntSldD& s = grid.EntSldO[static_cast<size_t>(i)];
-    out.S_SolidO(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri);
-  }
-  for (int32_t i = 0; i < grid.EntSldGN; ++i) {
-    const TJwwEntSldD& s = grid.EntSldG[static_cast<size_t>(i)];
-    out.S_SolidG(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri);
+  using RingWriter = void (TJGdata::*)(double, double, double, double, double, double, double,
+                                       double);
+  for (const auto& [rings, n, write] :
+       {std::tuple{&grid.EntSldO, grid.EntSldON, RingWriter{&TJGdata::S_SolidO}},
+        std::tuple{&grid.EntSldG, grid.EntSldGN, RingWriter{&TJGdata::S_SolidG}}}) {
+    for (int32_t i = 0; i < n; ++i) {
+      const TJwwEntSldD& s = (*rings)[static_cast<size_t>(i)];
+      (out.*write)(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri);
+    }
   }
   const std::string p(path);
   return out.SaveTempFile(std::u16string(p.begin(), p.end()));
