@@ -1,7 +1,8 @@
 // Tracer cases from tests/data/tracer/cases.txt: solids in, reply lines out.
 //
 // A case starts with "== caption"; then optional "options NAME...", naming
-// trace options ("options diagonals"),
+// trace options as vexa-cli does without the dashes ("options diagonals",
+// "options outline polylines"),
 // one solid per line, "--", and the expected reply lines of TraceSolids in
 // order. Lines starting with "#" are comments, except "#" alone (the end of a
 // polyline block). Solids:
