@@ -2,7 +2,8 @@
 # Whole-process timings of vexa-cli tracing a million solids (the grid of
 # bench_tracer, written as an exchange file of about 60 MB) with each set of
 # trace options, beside `wc -w` on the same file: the median of RUNS runs of
-# each, in seconds, and the reply's size.
+# each, wall time and processor time (user + system, which a busy machine
+# disturbs less), in seconds, and the reply's size. Needs /usr/bin/time.
 #
 #   bench/time-trace-options.sh [BUILD_DIR [RUNS]]    (default build/default, 5)
 set -euo pipefail
@@ -14,21 +15,18 @@ file=$dir/solids.txt
 VEXA_BENCH_SOLIDS_FILE=$file "$build/bench/bench_tracer"
 echo "exchange file: $(wc -c <"$file") bytes, $(wc -l <"$file") lines"
 
-seconds() {  # seconds COMMAND...: wall time of one run
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  awk -v n=$((end - start)) 'BEGIN { printf "%.3f\n", n / 1e9 }'
-}
+middle() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 median() {  # median LABEL COMMAND...
-  local label=$1 times=()
+  local label=$1 wall=() cpu=() w u s
   shift
-  for _ in $(seq 1 "$runs"); do times+=("$(seconds "$@")"); done
-  printf '%-32s %s s   (runs: %s)\n' "$label" \
-    "$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')" \
-    "${times[*]}"
+  for _ in $(seq 1 "$runs"); do
+    read -r w u s < <(/usr/bin/time -f '%e %U %S' "$@" 2>&1 >/dev/null | tail -n 1)
+    wall+=("$w")
+    cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')")
+  done
+  printf '%-38s wall %6s s  cpu %6s s   (cpu of each run: %s)\n' "$label" \
+    "$(printf '%s\n' "${wall[@]}" | middle)" "$(printf '%s\n' "${cpu[@]}" | middle)" "${cpu[*]}"
 }
 
 median "wc -w" wc -w "$file"
