@@ -151,6 +151,18 @@ class TOutline {
     return true;
   }
 
+  // What Emit writes: the outline, or nothing.
+  TRoundOutline Shape() const {
+    TRoundOutline o;
+    if (!Finite()) return o;
+    for (int i = 0; i < nc_; ++i) {
+      const TCurve& c = curve_[i];
+      o.curve[o.nc++] = {c.circle, c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka};
+    }
+    for (int i = 0; i < ne_; ++i) o.edge[o.ne++] = {edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y};
+    return o;
+  }
+
   void Emit(TJGdata& JG, TEdgeSink& edges) const {
     if (!Finite()) return;
     for (int i = 0; i < nc_; ++i) {
@@ -181,8 +193,8 @@ class TOutline {
   int ne_ = 0;
 };
 
-void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TEdgeSink& edges) {
-  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da})) return;
+TOutline CircleOutline(const TJwwEntSldC& s) {
+  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da})) return TOutline{};
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
   if (s.fl == 100) {
@@ -191,8 +203,7 @@ void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TEdgeSink& edges) {
     } else {
       o.Arc(s.cx, s.cy, s.cr, 0.0, 0.0, s.he, g.t);
     }
-    o.Emit(JG, edges);
-    return;
+    return o;
   }
   o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
   const TPoint S = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha);
@@ -224,7 +235,7 @@ void TraceCircle(const TJwwEntSldC& s, TJGdata& JG, TEdgeSink& edges) {
     o.Edge(centre, S, turn);  // a sector
     o.Edge(centre, E, -turn);
   }
-  o.Emit(JG, edges);
+  return o;
 }
 
 // Full rings have no radial ends. The literal test (start and end both at 0
@@ -234,8 +245,8 @@ bool RingIsFull(const TJwwEntSldD& s, const TAngles& g) {
   return (std::fabs(g.a) <= kTol && std::fabs(g.b) <= kTol) || std::fabs(s.da) >= kWholeTurn;
 }
 
-void TraceRing1(const TJwwEntSldD& s, TJGdata& JG, TEdgeSink& edges) {
-  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return;
+TOutline Ring1Outline(const TJwwEntSldD& s, bool sides) {
+  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return TOutline{};
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
   if (RingIsFull(s, g)) {
@@ -250,17 +261,17 @@ void TraceRing1(const TJwwEntSldD& s, TJGdata& JG, TEdgeSink& edges) {
     o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
     o.Arc(s.cx, s.cy, s.ri, g.a, g.b, s.he, g.t);
     const int32_t turn =
-        edges.Sides() && s.da != 0.0 ? RadialSide(s.cr, s.he, s.ri, s.he, g.tha) : 0;
+        sides && s.da != 0.0 ? RadialSide(s.cr, s.he, s.ri, s.he, g.tha) : 0;
     o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha),
            RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.tha), turn);
     o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.thb),
            RoundPoint(s.cx, s.cy, s.ka, s.ri, s.he, g.thb), -turn);
   }
-  o.Emit(JG, edges);
+  return o;
 }
 
-void TraceRing2(const TJwwEntSldD& s, TJGdata& JG, TEdgeSink& edges) {
-  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return;
+TOutline Ring2Outline(const TJwwEntSldD& s, bool sides) {
+  if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return TOutline{};
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   // The band is cr - ri wide along both axes: the inner flatness gives the
   // inner boundary the semi-axes ri and ri + cr*he - cr.
@@ -287,14 +298,14 @@ void TraceRing2(const TJwwEntSldD& s, TJGdata& JG, TEdgeSink& edges) {
     // the angle grows, and on the other side of the far end.
     for (int end = 0; end < 2; ++end) {
       const double th = end == 0 ? g.tha : g.thb;
-      const int32_t turn = edges.Sides() && s.da != 0.0
+      const int32_t turn = sides && s.da != 0.0
                                ? RadialSide(s.cr, s.he, inner ? s.ri : 0.0, inner ? hi : s.he, th)
                                : 0;
       o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, th),
              inner ? RoundPoint(s.cx, s.cy, s.ka, s.ri, hi, th) : centre, end == 0 ? turn : -turn);
     }
   }
-  o.Emit(JG, edges);
+  return o;
 }
 
 // The used part of a store array: its count, but never beyond its length.
@@ -319,6 +330,10 @@ double TraceReduceTurns(double deg) {
   if (deg < 0.0) deg += 360.0;
   return deg;
 }
+
+TRoundOutline TraceOutlineCircle(const TJwwEntSldC& s) { return CircleOutline(s).Shape(); }
+TRoundOutline TraceOutlineRing1(const TJwwEntSldD& s) { return Ring1Outline(s, false).Shape(); }
+TRoundOutline TraceOutlineRing2(const TJwwEntSldD& s) { return Ring2Outline(s, false).Shape(); }
 
 bool SetTraceOption(TraceOptions& options, std::string_view name) {
   if (name == "diagonals") {
@@ -382,9 +397,9 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
     edges.Add(s.x4, s.y4, s.x1, s.y1, side);
     if (diagonals) edges.Add(s.x1, s.y1, s.x3, s.y3, 0);
   }
-  for (size_t i = 0; i < nC; ++i) TraceCircle(JG.EntSldC[i], JG, edges);
-  for (size_t i = 0; i < nO; ++i) TraceRing1(JG.EntSldO[i], JG, edges);
-  for (size_t i = 0; i < nG; ++i) TraceRing2(JG.EntSldG[i], JG, edges);
+  for (size_t i = 0; i < nC; ++i) CircleOutline(JG.EntSldC[i]).Emit(JG, edges);
+  for (size_t i = 0; i < nO; ++i) Ring1Outline(JG.EntSldO[i], edges.Sides()).Emit(JG, edges);
+  for (size_t i = 0; i < nG; ++i) Ring2Outline(JG.EntSldG[i], edges.Sides()).Emit(JG, edges);
 
   if (merge) {
     const std::vector<TTraceLine> lines = MergeTraceEdges(own, options.outline);

@@ -86,6 +86,28 @@ bool SetTraceOption(TraceOptions& options, std::string_view name);
 // constant time.
 double TraceReduceTurns(double deg);
 
+// The boundary of one round solid as TraceSolids writes it: the values its
+// circle and arc records receive (S_Circle, S_Arc; angles in degrees) and its
+// straight edges before they go into the edge list, in the order written.
+// Empty when the tracer leaves the solid out. vexa-cli --svg fills the solids
+// from these.
+struct TRoundOutline {
+  struct TCurve {
+    bool circle;  // S_Circle(x, y, r); otherwise S_Arc with all seven values
+    double x, y, r, sa, ea, h, ka;
+  };
+  struct TEdge {
+    double x1, y1, x2, y2;
+  };
+  TCurve curve[2]{};
+  int nc = 0;
+  TEdge edge[2]{};
+  int ne = 0;
+};
+TRoundOutline TraceOutlineCircle(const TJwwEntSldC& s);
+TRoundOutline TraceOutlineRing1(const TJwwEntSldD& s);
+TRoundOutline TraceOutlineRing2(const TJwwEntSldD& s);
+
 // Writes the circle and arc records of all round solids, then one line record
 // per collected edge, into JG's reply buffer. Solids with a number that is not
 // finite (stored, or derived for the output) are left out.

@@ -19,6 +19,7 @@
 
 #include "Dump.h"
 #include "JwwGaibu.h"
+#include "Svg.h"
 #include "TextFile.h"
 #include "Tracer.h"
 
@@ -48,6 +49,16 @@ const char kHelp[] =
     "      the five solid counts, one per line as NAME COUNT, in this order:\n"
     "      triangles (EntSld3N), quadrilaterals (EntSld4N), circles (EntSldCN),\n"
     "      rings1 (EntSldON), rings2 (EntSldGN)\n"
+    "  vexa-cli --svg OUT.svg [--diagonals] [FILE]\n"
+    "      a picture of the selection and of the reply the trace would write with\n"
+    "      the same options; FILE is left as it is. The solids filled (colour 10\n"
+    "      in the solid's RGB value; any other colour number half transparent in\n"
+    "      the palette below), the other entities in grey, the reply's lines,\n"
+    "      curves and polyline blocks thin and dark with their end points marked,\n"
+    "      and a legend with the counts, the options and the number of records.\n"
+    "      Palette: 0 7f7f7f, 1 0072b2, 2 d55e00, 3 009e73, 4 cc79a7, 5 e69f00,\n"
+    "      6 56b4e9, 7 8c564b, 8 6a3d9a, 9 b8a000; any other number n the hue\n"
+    "      (137 n) mod 360 degrees at saturation 65% and lightness 45%\n"
     "\n"
     "FILE is the exchange file, JWC_TEMP.TXT in the current folder by default.\n"
     "Without --output the reply replaces FILE, as the program does.\n"
@@ -74,16 +85,18 @@ const char kHelp[] =
     "  --help           this text\n"
     "  --version        the version\n"
     "\n"
-    "Exit status: 0 done, 1 the reply or the output could not be written,\n"
-    "2 usage error.\n";
+    "Exit status: 0 done, 1 the reply, the output or the picture could not be\n"
+    "written, 2 usage error.\n";
 
-enum class Job { Trace, Replay, ReplayPolylines, Dump, Counts };
+enum class Job { Trace, Replay, ReplayPolylines, Dump, Counts, Svg };
 
 struct Options {
   Job job = Job::Trace;
   bool jobGiven = false;
   TraceOptions trace;
   std::string traceOptionGiven;  // the first trace option given, for the error message
+  std::string traceOptions;      // every trace option given, once, for the picture's legend
+  std::u16string svg;            // the picture's file
   std::optional<std::u16string> output;
   std::optional<std::u16string> file;
   std::optional<std::string> encoding;
@@ -120,7 +133,7 @@ bool ParseAttrs(std::u16string_view text, std::array<int32_t, 8>& attrs) {
 // Parses the arguments into opt; an error message, or nothing when they are sound.
 std::optional<std::string> Parse(const std::vector<std::u16string>& args, Options& opt) {
   auto setJob = [&opt](Job job) -> std::optional<std::string> {
-    if (opt.jobGiven) return "only one of --replay, --replay-polylines, --dump, --counts";
+    if (opt.jobGiven) return "only one of --replay, --replay-polylines, --dump, --counts, --svg";
     opt.job = job;
     opt.jobGiven = true;
     return std::nullopt;
@@ -159,6 +172,9 @@ std::optional<std::string> Parse(const std::vector<std::u16string>& args, Option
     } else if (name.starts_with(u"--") && !inlineValue &&
                SetTraceOption(opt.trace, Narrow(name.substr(2)))) {
       if (opt.traceOptionGiven.empty()) opt.traceOptionGiven = Narrow(name);
+      const std::string given = Narrow(name);
+      if ((" " + opt.traceOptions + " ").find(" " + given + " ") == std::string::npos)
+        opt.traceOptions += (opt.traceOptions.empty() ? "" : " ") + given;
     } else if (name == u"--dump" && !inlineValue) {
       error = setJob(Job::Dump);
     } else if (name == u"--counts" && !inlineValue) {
@@ -167,6 +183,11 @@ std::optional<std::string> Parse(const std::vector<std::u16string>& args, Option
       error = setJob(name == u"--replay" ? Job::Replay : Job::ReplayPolylines);
       if (!error && inlineValue && !ParseAttrs(*inlineValue, opt.attrs))
         error = "the list of " + Narrow(name) + " must be eight integers a1,...,a8";
+    } else if (name == u"--svg") {
+      std::u16string_view v;
+      if (!value(v) || v.empty()) return std::string("--svg needs a file name");
+      error = setJob(Job::Svg);
+      opt.svg = std::u16string(v);
     } else if (name == u"--output") {
       std::u16string_view v;
       if (!value(v) || v.empty()) return std::string("--output needs a file name");
@@ -181,9 +202,9 @@ std::optional<std::string> Parse(const std::vector<std::u16string>& args, Option
     }
     if (error) return error;
   }
-  if (!opt.traceOptionGiven.empty() && opt.job != Job::Trace)
+  if (!opt.traceOptionGiven.empty() && opt.job != Job::Trace && opt.job != Job::Svg)
     return opt.traceOptionGiven + " is for tracing only";
-  if (opt.output && (opt.job == Job::Dump || opt.job == Job::Counts))
+  if (opt.output && (opt.job == Job::Dump || opt.job == Job::Counts || opt.job == Job::Svg))
     return std::string("--output is for the jobs that write a reply");
   return std::nullopt;
 }
@@ -221,6 +242,23 @@ int Run(const std::vector<std::u16string>& args) {
       JG.S_Init();
       BuildTraceReply(JG, opt.trace);
       break;
+    case Job::Svg: {
+      // The reply is built as for the trace and drawn, never saved.
+      JG.S_Init();
+      BuildTraceReply(JG, opt.trace);
+      vexa::FileOut out;
+      const bool written =
+          out.Open(opt.svg) &&
+          vexa_cli::WriteSvg(JG, opt.traceOptions,
+                             [&out](std::string_view bytes) { return out.Write(bytes); }) &&
+          out.Commit();
+      if (!written) {
+        std::fprintf(stderr, "vexa-cli: the picture could not be written to %s\n",
+                     Narrow(opt.svg).c_str());
+        return kNotWritten;
+      }
+      return kDone;
+    }
     case Job::Replay:
     case Job::ReplayPolylines: {
       JG.S_Init();

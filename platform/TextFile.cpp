@@ -421,6 +421,28 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
   }
 }
 
+FileOut::FileOut() = default;
+FileOut::~FileOut() = default;
+
+bool FileOut::Open(const std::u16string& path) {
+  file_ = std::make_unique<textcodec::AtomicFile>();
+  if (file_->Open(path)) return true;
+  file_.reset();
+  return false;
+}
+
+bool FileOut::Write(std::string_view bytes) {
+  if (file_ && file_->Write(bytes.data(), bytes.size())) return true;
+  file_.reset();
+  return false;
+}
+
+bool FileOut::Commit() {
+  const bool ok = file_ && file_->Commit();
+  file_.reset();
+  return ok;
+}
+
 std::u16string Utf8ToUtf16(const std::string& s) {
   std::u16string out(s.size(), u'\0');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());

@@ -21,11 +21,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vexa {
+
+namespace textcodec {
+class AtomicFile;
+}
 
 enum class TextEncoding { Ansi, Utf8Bom };
 
@@ -58,6 +63,25 @@ bool ForEachTextLine(const std::u16string& path, bool& utf8Bom,
 // A replaced file keeps its permissions on POSIX.
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    TextEncoding encoding);
+
+// A file written in pieces and put in place at once, as SaveTextLines does:
+// the bytes go to a temporary file beside the target, and Commit renames it
+// over the target. Dropped without Commit, or after a failed Write, the
+// temporary file is removed and the target is left as it was.
+class FileOut {
+ public:
+  FileOut();
+  ~FileOut();
+  FileOut(const FileOut&) = delete;
+  FileOut& operator=(const FileOut&) = delete;
+
+  bool Open(const std::u16string& path);
+  bool Write(std::string_view bytes);
+  bool Commit();
+
+ private:
+  std::unique_ptr<textcodec::AtomicFile> file_;
+};
 
 // Conversions at the file boundary, exposed for the tools and the tests.
 std::u16string Utf8ToUtf16(const std::string& s);   // invalid bytes -> U+FFFD
