@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# One case of the vexa-cli --svg tests: svg_test.sh CASE CLI SOURCE_DIR.
+#
+#   render    a small fixture rendered by rsvg-convert: fills, holes, traced
+#             edges, end points, a grey line and the background at known points
+#   options   every trace option vexa-cli knows: the picture's trace layer
+#             against the reply the same options write
+#   cli       exit statuses, usage errors, FILE left untouched, no file left
+#             behind when the picture cannot be written
+#   docs      the pictures in docs/ are what the tool makes now
+#   chromium  the pictures in docs/ rendered by headless Chromium
+#   wine      CLI is vexa-cli.exe: run under Wine, its picture of the sample
+#             equals the committed one up to the last digits of sines and cosines
+#
+# Exits 77 (skipped) when a renderer the case needs is missing.
+set -u
+case_name=$1
+cli=$2
+src=$3
+data=$src/tests/data/svg
+sample=$src/examples/JWC_TEMP.TXT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  exit 1
+}
+skip() {
+  echo "SKIP [$case_name]: $*"
+  exit 77
+}
+need() { command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed"; }
+
+well_formed() {  # well_formed SVG
+  need xmllint
+  xmllint --noout "$1" || fail "$1 is not well-formed XML"
+}
+
+# The frame of a picture: "vbX vbY vbW vbH W H".
+frame() {
+  sed -n 's/^<svg [^>]*width="\([0-9]*\)" height="\([0-9]*\)" viewBox="\([^"]*\)".*/\3 \1 \2/p' "$1"
+}
+
+# px SVG X Y: the pixel (column row) of the drawing point (X, Y); y is up.
+px() {
+  frame "$1" | awk -v x="$2" -v y="$3" \
+    '{ printf "%d %d\n", (x - $1) * $5 / $3, (-y - $2) * $6 / $4 }'
+}
+
+# rgb PNG COL ROW: "r g b" of one pixel.
+rgb() {
+  convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
+}
+
+# darkest PNG COL ROW: the lowest grey level within two pixels of a pixel.
+darkest() {
+  convert "$1" -crop "5x5+$(($2 - 2))+$(($3 - 2))" +repage -colorspace gray \
+    -format '%[fx:round(255*minima)]' info:
+}
+
+# expect_rgb SVG PNG X Y "R G B" WHAT: the colour at a drawing point, each
+# channel within 2 levels (half-transparent fills round either way).
+expect_rgb() {
+  local p got
+  p=$(px "$1" "$3" "$4")
+  # shellcheck disable=SC2086
+  got=$(rgb "$2" $p)
+  awk -v g="$got" -v w="$5" 'BEGIN { split(g, a, " "); split(w, b, " ");
+    for (i = 1; i <= 3; i++) if (a[i] - b[i] > 2 || b[i] - a[i] > 2) exit 1 }' ||
+    fail "$6 at ($3, $4), pixel $p: $got, expected $5"
+}
+
+# expect_dark SVG PNG X Y WHAT: a dark stroke at (or within two pixels of) a
+# point. A stroke of one pixel may fall half on each of two pixels: over white
+# that is grey level 140, over the lightest fill still darker than any fill.
+expect_dark() {
+  local p got
+  p=$(px "$1" "$3" "$4")
+  # shellcheck disable=SC2086
+  got=$(darkest "$2" $p)
+  [ "$got" -le 150 ] || fail "$5 at ($3, $4), pixel $p: grey level $got, expected a dark stroke"
+}
+
+# The elements of the trace layer.
+trace_layer() { sed -n '/^<g class="t">$/,/^<\/g>$/p' "$1"; }
+
+# The number of trace paths the reply REPLY should give: one per line record
+# outside a polyline block, one per circle or arc record, one per block with
+# lines; and the number of records.
+expected_paths() {
+  sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$1" | awk '
+    $1 == "pl" { block = 1; started = 0; next }
+    $1 == "#" { block = 0; next }
+    $1 == "ci" { paths++; next }
+    NF == 4 && $1 ~ /^[-0-9.]/ { if (!block) paths++; else if (!started) { paths++; started = 1 } }
+    END { print paths + 0, NR }'
+}
+
+case $case_name in
+  render)
+    need rsvg-convert
+    need convert
+    for flag in "" --diagonals; do
+      # shellcheck disable=SC2086
+      "$cli" --svg "$work/p.svg" $flag "$data/pixels.txt" || fail "exit $? with '$flag'"
+      well_formed "$work/p.svg"
+      rsvg-convert "$work/p.svg" -o "$work/p.png" || fail "rsvg-convert failed"
+      s=$work/p.svg
+      i=$work/p.png
+      expect_rgb "$s" "$i" 10 10 "32 96 192" "colour 10: the triangle's RGB value"
+      expect_rgb "$s" "$i" 80 10 "234 175 128" "colour 2: the palette's d55e00, half transparent"
+      expect_rgb "$s" "$i" 115 25 "255 0 0" "a circle solid, filled"
+      expect_rgb "$s" "$i" 185 20 "255 0 0" "the band of a ring"
+      expect_rgb "$s" "$i" 170 20 "255 255 255" "the hole of a ring"
+      expect_rgb "$s" "$i" 45 30 "255 255 255" "the background between the solids"
+      expect_rgb "$s" "$i" 45 60 "140 140 140" "a line of the selection, grey"
+      expect_dark "$s" "$i" 20 0 "the triangle's traced bottom edge"
+      expect_dark "$s" "$i" 50 20 "the quadrilateral's traced left edge"
+      expect_dark "$s" "$i" 140 20 "the traced circle"
+      expect_dark "$s" "$i" 160 20 "the ring's traced inner circle"
+      expect_dark "$s" "$i" 90 40 "an end point"
+      if [ -n "$flag" ]; then
+        expect_dark "$s" "$i" 70 20 "the diagonal"
+      else
+        expect_rgb "$s" "$i" 70 20 "234 175 128" "no diagonal without the option"
+      fi
+    done
+    # A text holding XML's special characters is escaped and reads back whole.
+    grep -qF '>a&lt;b &amp; &quot;c&quot; &apos;d&apos;</text>' "$work/p.svg" || fail "the text is not escaped"
+    got=$(xmllint --xpath 'string((//*[local-name()="g"][@class="o"]/*[local-name()="text"])[1])' "$work/p.svg")
+    [ "$got" = "a<b & \"c\" 'd'" ] || fail "the text reads back as: $got"
+    ;;
+  options)
+    need xmllint
+    tried=0
+    for option in "" --diagonals --merge-overlaps --outline --polylines; do
+      # shellcheck disable=SC2086
+      "$cli" --svg "$work/p.svg" $option "$sample" 2>"$work/err"
+      status=$?
+      if [ "$status" -eq 2 ] && grep -q "unknown option" "$work/err"; then continue; fi
+      [ "$status" -eq 0 ] || fail "exit $status with '$option': $(cat "$work/err")"
+      tried=$((tried + 1))
+      well_formed "$work/p.svg"
+      # shellcheck disable=SC2086
+      "$cli" $option --output "$work/reply.txt" "$sample" || fail "the trace with '$option' failed"
+      read -r paths records < <(expected_paths "$work/reply.txt")
+      got=$(trace_layer "$work/p.svg" | grep -c '^<path d=')
+      [ "$got" -eq "$paths" ] || fail "'$option': $got trace paths, the reply has $paths"
+      grep -q ">reply: $records records<" "$work/p.svg" || fail "'$option': the legend does not give $records records"
+      grep -q ">trace options: ${option:-none}<" "$work/p.svg" || fail "'$option': not in the legend"
+    done
+    [ "$tried" -ge 2 ] || fail "no trace option was accepted"
+    # Options named together are listed once each, in the order given.
+    "$cli" --svg "$work/p.svg" --diagonals --diagonals "$sample" || fail "exit $?"
+    grep -q ">trace options: --diagonals<" "$work/p.svg" || fail "an option given twice is listed twice"
+    ;;
+  cli)
+    cp "$sample" "$work/JWC_TEMP.TXT"
+    (cd "$work" && "$cli" --svg=picture.svg) || fail "exit $? with the default FILE"
+    cmp -s "$sample" "$work/JWC_TEMP.TXT" || fail "FILE was changed"
+    [ -s "$work/picture.svg" ] || fail "no picture"
+    for args in "--svg" "--svg=" "--svg a.svg --output b.txt" "--svg a.svg --dump" \
+                "--counts --svg a.svg" "--svg a.svg --svg b.svg" "--svg a.svg --bogus"; do
+      # shellcheck disable=SC2086
+      (cd "$work" && "$cli" $args >out 2>err)
+      status=$?
+      [ "$status" -eq 2 ] || fail "'$args' exited $status, expected 2"
+      [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$args': expected one line on stderr: $(cat "$work/err")"
+    done
+    [ ! -e "$work/a.svg" ] || fail "a usage error wrote a picture"
+    "$cli" --svg "$work/no/such/folder/p.svg" "$sample" 2>"$work/err"
+    [ $? -eq 1 ] || fail "an unwritable picture did not exit 1"
+    grep -q "could not be written" "$work/err" || fail "no message: $(cat "$work/err")"
+    "$cli" --svg "$work" "$sample" 2>/dev/null && fail "a folder as the picture's name"
+    # The picture of a missing file: the empty store, still a picture.
+    "$cli" --svg "$work/empty.svg" "$work/missing.txt" 2>/dev/null || fail "exit $? for a missing FILE"
+    well_formed "$work/empty.svg"
+    [ -z "$(find "$work" -name '*.tmp*')" ] || fail "temporary files left: $(find "$work" -name '*.tmp*')"
+    ;;
+  docs)
+    # tools/make-pictures writes them; each is compared byte for byte.
+    "$cli" --svg "$work/sample.svg" "$sample" || fail "exit $?"
+    cmp -s "$work/sample.svg" "$src/docs/sample.svg" ||
+      fail "docs/sample.svg is not what vexa-cli makes now; run tools/make-pictures"
+    well_formed "$src/docs/sample.svg"
+    # The outline picture exists once the option does.
+    if "$cli" --svg "$work/outline.svg" --outline "$sample" 2>/dev/null; then
+      [ -f "$src/docs/sample-outline.svg" ] || fail "docs/sample-outline.svg is missing; run tools/make-pictures"
+      cmp -s "$work/outline.svg" "$src/docs/sample-outline.svg" ||
+        fail "docs/sample-outline.svg is not what vexa-cli makes now; run tools/make-pictures"
+      well_formed "$src/docs/sample-outline.svg"
+    else
+      echo "no --outline yet: docs/sample-outline.svg not checked"
+    fi
+    grep -q '(docs/sample.svg)' "$src/README.md" || fail "the README does not show docs/sample.svg"
+    ;;
+  chromium)
+    need chromium
+    need convert
+    for picture in "$src"/docs/*.svg; do
+      read -r _ _ _ _ w h < <(frame "$picture")
+      png=$work/$(basename "$picture" .svg).png
+      timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync \
+        --hide-scrollbars --user-data-dir="$work/profile" --window-size="$w,$h" \
+        --screenshot="$png" "file://$picture" >/dev/null 2>&1
+      [ -s "$png" ] || fail "Chromium made no screenshot of $picture"
+      expect_rgb "$picture" "$png" 10 10 "192 192 192" "a quadrilateral of colour 10 (c0c0c0)"
+      expect_rgb "$picture" "$png" 108 80 "255 128 128" "the band of a ring of colour 10 (8080ff)"
+      expect_rgb "$picture" "$png" 100 80 "255 255 255" "the hole of that ring"
+      expect_rgb "$picture" "$png" 70 50 "255 255 255" "the background"
+      expect_dark "$picture" "$png" 90 20 "the circle solid's traced outline"
+      expect_dark "$picture" "$png" 5 25 "the traced outer edge of a triangle"
+    done
+    ;;
+  wine)
+    need wine
+    need xmllint
+    cp "$sample" "$work/JWC_TEMP.TXT"
+    (cd "$work" && wine "$cli" --svg 見本.svg JWC_TEMP.TXT >/dev/null 2>&1) || fail "exit $? under Wine"
+    cmp -s "$sample" "$work/JWC_TEMP.TXT" || fail "FILE was changed"
+    well_formed "$work/見本.svg"
+    # The same text; numbers equal to 1e-9 of their size (the C runtimes'
+    # sines and cosines may differ in the last digits).
+    number='-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?'
+    sed -E "s/$number/N/g" "$work/見本.svg" >"$work/wine.text"
+    sed -E "s/$number/N/g" "$src/docs/sample.svg" >"$work/linux.text"
+    cmp -s "$work/wine.text" "$work/linux.text" || fail "the picture differs from docs/sample.svg: $(diff "$work/linux.text" "$work/wine.text" | head -5)"
+    paste <(grep -oE -- "$number" "$work/見本.svg") <(grep -oE -- "$number" "$src/docs/sample.svg") |
+      awk '{ d = $1 - $2; if (d < 0) d = -d; m = $2 < 0 ? -$2 : $2; if (d > 1e-9 * (m > 1 ? m : 1)) { print; bad = 1 } }
+           END { exit bad }' || fail "numbers differ from docs/sample.svg"
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "ok: $case_name"
