@@ -159,7 +159,9 @@ class TOutline {
       const TCurve& c = curve_[i];
       o.curve[o.nc++] = {c.circle, c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka};
     }
-    for (int i = 0; i < ne_; ++i) o.edge[o.ne++] = {edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y};
+    for (int i = 0; i < ne_; ++i) {
+      o.edge[o.ne++] = {edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y};
+    }
     return o;
   }
 

@@ -276,8 +276,8 @@ const T* Entity(const std::vector<T>& arr, int32_t count, int32_t no) {
 // The solid of one order-list entry: its area into `path`, its colour
 // attributes out. False for an entry that is no solid, or that has nothing to
 // draw. A two-point solid is a line (`line` set).
-bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr& att,
-                int32_t& rgb, bool& line) {
+bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr& att, int32_t& rgb,
+                bool& line) {
   line = false;
   switch (en.yn) {
     case ykSld2: {
@@ -312,7 +312,7 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
     case ykSldC:
     case ykSldE: {
       const TJwwEntSldC* s = en.yn == ykSldC ? Entity(JG.EntSldC, JG.EntSldCN, en.no)
-                                              : Entity(JG.EntSldE, JG.EntSldEN, en.no);
+                                             : Entity(JG.EntSldE, JG.EntSldEN, en.no);
       if (!s) return false;
       const TRoundOutline o = TraceOutlineCircle(*s);
       if (o.nc == 0) return false;
@@ -323,7 +323,7 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
     case ykSldO:
     case ykSldG: {
       const TJwwEntSldD* s = en.yn == ykSldO ? Entity(JG.EntSldO, JG.EntSldON, en.no)
-                                              : Entity(JG.EntSldG, JG.EntSldGN, en.no);
+                                             : Entity(JG.EntSldG, JG.EntSldGN, en.no);
       if (!s) return false;
       const TRoundOutline o = en.yn == ykSldO ? TraceOutlineRing1(*s) : TraceOutlineRing2(*s);
       if (o.nc == 0) return false;
@@ -331,8 +331,7 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
       att = s->att, rgb = s->Color;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -349,9 +348,7 @@ bool OtherPath(const TJGdata& JG, const TJwwEntNo& en, TPath& path) {
   const TJwwEntLine* l = nullptr;
   TSvgArc a;
   switch (en.yn) {
-    case ykLine:
-      l = Entity(JG.EntLine, JG.EntLineN, en.no);
-      break;
+    case ykLine: l = Entity(JG.EntLine, JG.EntLineN, en.no); break;
     case ykDim:
       if (const TJwwEntDim* e = Entity(JG.EntDim, JG.EntDimN, en.no)) l = &e->lin;
       break;
@@ -367,8 +364,7 @@ bool OtherPath(const TJGdata& JG, const TJwwEntNo& en, TPath& path) {
       DrawArc(path, a);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
   if (!l || !Finite({l->x1, l->y1, l->x2, l->y2})) return false;
   path.Move(l->x1, l->y1);
@@ -376,25 +372,22 @@ bool OtherPath(const TJGdata& JG, const TJwwEntNo& en, TPath& path) {
   return true;
 }
 
+template <class T>
+bool PointOf(const T* e, double& x, double& y) {
+  if (!e) return false;
+  x = e->px;
+  y = e->py;
+  return Finite({x, y});
+}
+
 // Points, marks and block insertions: one point each.
 bool OtherPoint(const TJGdata& JG, const TJwwEntNo& en, double& x, double& y) {
   switch (en.yn) {
-    case ykPnt:
-      if (const TJwwEntPnt* e = Entity(JG.EntPnt, JG.EntPntN, en.no)) x = e->px, y = e->py;
-      else return false;
-      break;
-    case ykMark:
-      if (const TJwwEntMark* e = Entity(JG.EntMark, JG.EntMarkN, en.no)) x = e->px, y = e->py;
-      else return false;
-      break;
-    case ykBlk:
-      if (const TJwwEntBlk* e = Entity(JG.EntBlk, JG.EntBlkN, en.no)) x = e->px, y = e->py;
-      else return false;
-      break;
-    default:
-      return false;
+    case ykPnt: return PointOf(Entity(JG.EntPnt, JG.EntPntN, en.no), x, y);
+    case ykMark: return PointOf(Entity(JG.EntMark, JG.EntMarkN, en.no), x, y);
+    case ykBlk: return PointOf(Entity(JG.EntBlk, JG.EntBlkN, en.no), x, y);
+    default: return false;
   }
-  return Finite({x, y});
 }
 
 // Texts and the texts of dimensions.
@@ -468,7 +461,8 @@ void ReadRecord(std::u16string_view rec, TRecord& r) {
 }
 
 bool RecordArc(const TRecord& r, TSvgArc& a) {
-  if (r.kind == TRecord::kCircle) return SvgArcFromRecord(r.v[0], r.v[1], r.v[2], 0.0, 0.0, 1.0, 0.0, a);
+  if (r.kind == TRecord::kCircle)
+    return SvgArcFromRecord(r.v[0], r.v[1], r.v[2], 0.0, 0.0, 1.0, 0.0, a);
   return SvgArcFromRecord(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], a);
 }
 
@@ -601,8 +595,7 @@ class TPicture {
                std::to_string(JG_.EntSldGN);
       case 1:
         return "trace options: " + (options_.empty() ? std::string("none") : std::string(options_));
-      default:
-        return "reply: " + std::to_string(JG_.t_MemN) + " records";
+      default: return "reply: " + std::to_string(JG_.t_MemN) + " records";
     }
   }
   double LegendWidth() const {
@@ -688,7 +681,7 @@ class TPicture {
     TRecord r;
     bool inBlock = false, blockOpen = false;
     std::string_view lastX, lastY;  // the block's last end point
-    std::string lastBuf;             // holds their texts
+    std::string lastBuf;            // holds their texts
     auto closeBlock = [&]() {
       if (blockOpen) out_ << "\"/>\n";
       blockOpen = false;
@@ -720,8 +713,8 @@ class TPicture {
           lastY = std::string_view(lastBuf).substr(r.tok[2].size());
           continue;
         }
-        out_ << "<path d=\"M" << r.tok[0] << ' ' << r.tok[1] << 'L' << r.tok[2] << ' '
-             << r.tok[3] << "\"/>\n";
+        out_ << "<path d=\"M" << r.tok[0] << ' ' << r.tok[1] << 'L' << r.tok[2] << ' ' << r.tok[3]
+             << "\"/>\n";
         end(r.tok[0], r.tok[1]);
         end(r.tok[2], r.tok[3]);
       } else {

@@ -52,8 +52,8 @@ struct TSvgArc {
 // "0 0" does; a circle record is (r, 0, 0, 1, 0). A negative h runs the curve
 // clockwise. False, and nothing to draw, when a value is not finite or r or h
 // is 0.
-bool SvgArcFromRecord(double cx, double cy, double r, double sa, double ea, double h,
-                      double ka, TSvgArc& arc);
+bool SvgArcFromRecord(double cx, double cy, double r, double sa, double ea, double h, double ka,
+                      TSvgArc& arc);
 
 // The fill of a solid whose colour number is not 10, as 0xRRGGBB: a table for
 // 0 to 9, and for any other number n the hue (137 n) mod 360 degrees at

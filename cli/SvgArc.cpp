@@ -34,8 +34,8 @@ struct TEllipse {
 
 }  // namespace
 
-bool SvgArcFromRecord(double cx, double cy, double r, double sa, double ea, double h,
-                      double ka, TSvgArc& arc) {
+bool SvgArcFromRecord(double cx, double cy, double r, double sa, double ea, double h, double ka,
+                      TSvgArc& arc) {
   arc = TSvgArc{};
   for (double v : {cx, cy, r, sa, ea, h, ka}) {
     if (!std::isfinite(v)) return false;
