@@ -15,8 +15,8 @@
 # Exits 77 (skipped) when a renderer the case needs is missing.
 set -u
 case_name=$1
-cli=$2
-src=$3
+cli=$(realpath "$2")
+src=$(realpath "$3")
 data=$src/tests/data/svg
 sample=$src/examples/JWC_TEMP.TXT
 work=$(mktemp -d)
