@@ -1,8 +1,9 @@
 // The solid tracer on large selections: a million solids, mostly triangles
 // and quadrilaterals tiling a grid (so that most edges are shared), with
-// circle and ring solids scattered over it, traced with each set of options.
-// Also the indexed edge list against the plain scan it replaces, on sizes the
-// scan can still manage.
+// circle and ring solids scattered over it, traced with each set of options;
+// the picture of vexa-cli --svg of the same selection beside it. Also the
+// indexed edge list against the plain scan it replaces, on sizes the scan can
+// still manage.
 //
 // VEXA_BENCH_SOLIDS_FILE=PATH writes the million-solid grid as an exchange
 // file instead and runs nothing (bench/time-trace-options.sh times vexa-cli
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -21,11 +23,19 @@
 #include <vector>
 
 #include "JwwGaibu.h"
+#include "Svg.h"
+#include "TextFile.h"
 #include "Tracer.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// Files the solid just appended to an array in the order list, as the reader
+// does (the tracer does not need it; the picture of vexa-cli --svg does).
+void Order(TJGdata& JG, int32_t yn, int32_t count) {
+  TJGdata::AppendSlot(JG.EntNo, JG.EntN) = TJwwEntNo{yn, count - 1};
+}
 
 // A grid of cells: two of every three cells are quadrilaterals, the third is
 // split into two triangles along a diagonal; every 16th cell also carries a
@@ -39,11 +49,14 @@ void FillGrid(TJGdata& JG, int side) {
       if (k % 3 == 2) {
         TJwwEntSld3& a = TJGdata::AppendSlot(JG.EntSld3, JG.EntSld3N);
         a.x1 = x0, a.y1 = y0, a.x2 = x1, a.y2 = y0, a.x3 = x1, a.y3 = y1;
+        Order(JG, ykSld3, JG.EntSld3N);
         TJwwEntSld3& b = TJGdata::AppendSlot(JG.EntSld3, JG.EntSld3N);
         b.x1 = x1, b.y1 = y1, b.x2 = x0, b.y2 = y1, b.x3 = x0, b.y3 = y0;
+        Order(JG, ykSld3, JG.EntSld3N);
       } else {
         TJwwEntSld4& q = TJGdata::AppendSlot(JG.EntSld4, JG.EntSld4N);
         q.x1 = x0, q.y1 = y0, q.x2 = x1, q.y2 = y0, q.x3 = x1, q.y3 = y1, q.x4 = x0, q.y4 = y1;
+        Order(JG, ykSld4, JG.EntSld4N);
       }
       if (k % 16 == 0) {
         const double cx = x0 + cell / 2, cy = y0 + cell / 2, r = cell * 0.4;
@@ -52,6 +65,7 @@ void FillGrid(TJGdata& JG, int side) {
           case 0: {
             TJwwEntSldC& c = TJGdata::AppendSlot(JG.EntSldC, JG.EntSldCN);
             c.cx = cx, c.cy = cy, c.cr = r, c.he = 1, c.fl = 100;
+            Order(JG, ykSldC, JG.EntSldCN);
             break;
           }
           case 1:
@@ -61,16 +75,19 @@ void FillGrid(TJGdata& JG, int side) {
             TJwwEntSldC& c = TJGdata::AppendSlot(JG.EntSldC, JG.EntSldCN);
             c.cx = cx, c.cy = cy, c.cr = r, c.he = 0.7, c.ka = 0.3, c.sa = sa, c.da = da;
             c.fl = codes[(k / 16) % 6 - 1];
+            Order(JG, ykSldC, JG.EntSldCN);
             break;
           }
           case 4: {
             TJwwEntSldD& o = TJGdata::AppendSlot(JG.EntSldO, JG.EntSldON);
             o.cx = cx, o.cy = cy, o.cr = r, o.he = 1, o.sa = sa, o.da = da, o.ri = r / 2;
+            Order(JG, ykSldO, JG.EntSldON);
             break;
           }
           default: {
             TJwwEntSldD& g = TJGdata::AppendSlot(JG.EntSldG, JG.EntSldGN);
             g.cx = cx, g.cy = cy, g.cr = r, g.he = 0.6, g.sa = sa, g.da = -da, g.ri = r / 2;
+            Order(JG, ykSldG, JG.EntSldGN);
             break;
           }
         }
@@ -115,6 +132,28 @@ BENCHMARK(BM_TraceSolids)
     ->Args({870, 4})
     ->Args({870, 5})
     ->Unit(benchmark::kMillisecond);
+
+// The picture of vexa-cli --svg of the same grid and of its reply, written to a
+// temporary file: beside BM_TraceSolids, what drawing the trace costs.
+void BM_SvgPicture(benchmark::State& state) {
+  TJGdata JG;
+  FillGrid(JG, static_cast<int>(state.range(0)));
+  JG.S_Init();
+  BuildTraceReply(JG, TraceOptions{});
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "vexa_bench_picture.svg";
+  for (auto _ : state) {
+    vexa::FileOut out;
+    const bool written =
+        out.Open(file.u16string()) &&
+        vexa_cli::WriteSvg(JG, "", [&out](std::string_view b) { return out.Write(b); }) &&
+        out.Commit();
+    if (!written) state.SkipWithError("the picture could not be written");
+  }
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_SvgPicture)->Arg(100)->Arg(870)->Unit(benchmark::kMillisecond);
 
 // Edges of a grid of triangles, each shared edge added twice, in the order a
 // tracer meets them.

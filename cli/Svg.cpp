@@ -662,7 +662,8 @@ class TPicture {
       if (OtherText(JG_, en, text)) {
         out_ << "<text transform=\"translate(", out_.Num(text.x) << ' ', out_.Num(text.y);
         out_ << ")rotate(", out_.Num(text.angle) << ")scale(1,-1)\"";
-        if (text.size > 0.0) out_ << " font-size=\"", out_.Num(text.size) << '"';
+        // A text without a height of its own gets the legend's.
+        out_ << " font-size=\"", out_.Num(text.size > 0.0 ? text.size : font_) << '"';
         out_ << '>', out_.Text(*text.text) << "</text>\n";
       }
       out_.Mark();
