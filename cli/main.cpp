@@ -7,6 +7,7 @@
 #include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -222,6 +223,13 @@ int Run(const std::vector<std::u16string>& args) {
   if (opt.encoding) vexa::SetAnsiCodePage(*opt.encoding);
 
   const std::u16string file = opt.file.value_or(u"JWC_TEMP.TXT");
+  if (opt.job == Job::Svg) {
+    // The picture never replaces the exchange file, by any name.
+    std::error_code ec;
+    if (opt.svg == file || std::filesystem::equivalent(std::filesystem::path(opt.svg),
+                                                       std::filesystem::path(file), ec))
+      return UsageError("the picture would replace " + Narrow(file));
+  }
   TJGdata JG;
   if (!JG.OpenTempFile(file))
     std::fprintf(stderr, "vexa-cli: %s could not be read; the store is empty\n",

@@ -170,6 +170,13 @@ case $case_name in
       [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$args': expected one line on stderr: $(cat "$work/err")"
     done
     [ ! -e "$work/a.svg" ] || fail "a usage error wrote a picture"
+    # The picture never replaces FILE, whatever its name.
+    for args in "--svg JWC_TEMP.TXT" "--svg ./JWC_TEMP.TXT JWC_TEMP.TXT"; do
+      # shellcheck disable=SC2086
+      (cd "$work" && "$cli" $args 2>err)
+      [ $? -eq 2 ] || fail "'$args' did not exit 2"
+      cmp -s "$sample" "$work/JWC_TEMP.TXT" || fail "'$args' changed FILE"
+    done
     "$cli" --svg "$work/no/such/folder/p.svg" "$sample" 2>"$work/err"
     [ $? -eq 1 ] || fail "an unwritable picture did not exit 1"
     grep -q "could not be written" "$work/err" || fail "no message: $(cat "$work/err")"
