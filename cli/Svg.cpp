@@ -508,7 +508,7 @@ class TPicture {
     out_ << "\">\n"
             "<style>\n"
             "path{vector-effect:non-scaling-stroke}\n"
-            ".s{fill-rule:evenodd;stroke:none}\n"
+            ".s{fill-rule:evenodd;stroke:none;stroke-linejoin:round}\n"
             ".o{fill:none;stroke:#8c8c8c;stroke-width:1px;stroke-linecap:round}\n"
             ".o text{fill:#8c8c8c;stroke:none;font-family:sans-serif}\n"
             ".o .p{stroke-width:3px}\n"
@@ -624,6 +624,9 @@ class TPicture {
       if (!open || fill != groupColour || opaque != groupOpaque) {
         if (open) out_ << "</g>\n";
         out_ << "<g fill=\"", out_.Colour(fill) << '"';
+        // Opaque fills are outlined in their own colour too, so that no light
+        // seam shows where two solids meet.
+        if (opaque) out_ << " stroke=\"", out_.Colour(fill) << '"';
         if (!opaque) out_ << " fill-opacity=\".5\" stroke-opacity=\".5\"";
         out_ << ">\n";
         open = true;

@@ -80,7 +80,9 @@ TEST(SvgPicture, SolidsByColour) {
   JG.A_Solid4(20, 0, 30, 0, 30, 10, 20, 10);
   JG.A_SolidC(50, 0, 5, 1, 0, 0, 0, 100);
   const std::string s = Layer(Picture(JG), "s");
-  EXPECT_NE(s.find("<g fill=\"#ff8000\">\n<path d=\"M0 0L10 0L0 10Z\"/>"), std::string::npos) << s;
+  EXPECT_NE(s.find("<g fill=\"#ff8000\" stroke=\"#ff8000\">\n<path d=\"M0 0L10 0L0 10Z\"/>"),
+            std::string::npos)
+      << s;
   EXPECT_NE(s.find("<g fill=\"#009e73\" fill-opacity=\".5\" stroke-opacity=\".5\">\n"
                    "<path d=\"M20 0L30 0L30 10L20 10Z\"/>\n<path d=\"M55 0A5 5 0 0 1 "),
             std::string::npos)
