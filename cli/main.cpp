@@ -50,7 +50,7 @@ const char kHelp[] =
     "      the five solid counts, one per line as NAME COUNT, in this order:\n"
     "      triangles (EntSld3N), quadrilaterals (EntSld4N), circles (EntSldCN),\n"
     "      rings1 (EntSldON), rings2 (EntSldGN)\n"
-    "  vexa-cli --svg OUT.svg [--diagonals] [FILE]\n"
+    "  vexa-cli --svg OUT.svg [options of the trace] [FILE]\n"
     "      a picture of the selection and of the reply the trace would write with\n"
     "      the same options; FILE is left as it is. The solids filled (colour 10\n"
     "      in the solid's RGB value; any other colour number half transparent in\n"
