@@ -112,7 +112,7 @@ void BM_TraceSolids(benchmark::State& state) {
   const int64_t solids = JG.EntSld3N + JG.EntSld4N + JG.EntSldCN + JG.EntSldON + JG.EntSldGN;
   for (auto _ : state) {
     JG.t_MemN = 0;
-    std::vector<std::u16string>().swap(JG.t_Mem);
+    JG.t_Mem.clear();
     JG.S_Init();
     TraceSolids(JG, kOptionSets[state.range(1)]);
     benchmark::DoNotOptimize(JG.t_MemN);

@@ -14,7 +14,10 @@
 #pragma once
 
 #include <array>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +168,104 @@ enum TJwwKind : int32_t {
   ykSldG = 15,
 };
 
+// --- The reply buffer -------------------------------------------------------------
+
+// The reply, one record per line, as TJGdata::t_Mem holds it: the records lie
+// end to end in one growing arena of bytes, with one offset per record, so that
+// a million records cost no allocation each. The bytes are generalized UTF-8
+// (UTF-8, a lone surrogate as the three-byte form of its own value), so that
+// every UTF-16 record comes back whole and a reply of ASCII numbers is saved
+// without conversion.
+//
+// Reading it is as reading the array it replaces: t_Mem[i] is record i as
+// UTF-16 text (a copy; the empty text beyond the records held), size() is the
+// array's length (the records held, rounded up to a multiple of 1000, as the
+// array grew in steps of 1000), empty() holds when it owns no memory, and
+// begin() to end() run over the records held. The writers append through
+// TJGdata's count t_MemN: a record is written at t_MemN, after dropping any
+// record held at or beyond it (so that lowering t_MemN takes records back).
+class TJwwReply {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::u16string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::u16string;
+
+    const_iterator() = default;
+    const_iterator(const TJwwReply* r, size_t i) : r_(r), i_(i) {}
+    std::u16string operator*() const { return (*r_)[i_]; }
+    std::u16string operator[](difference_type n) const { return (*r_)[i_ + n]; }
+    const_iterator& operator++() { ++i_; return *this; }
+    const_iterator operator++(int) { const_iterator t = *this; ++i_; return t; }
+    const_iterator& operator--() { --i_; return *this; }
+    const_iterator operator--(int) { const_iterator t = *this; --i_; return t; }
+    const_iterator& operator+=(difference_type n) { i_ += n; return *this; }
+    const_iterator& operator-=(difference_type n) { i_ -= n; return *this; }
+    friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
+    friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
+    friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
+
+   private:
+    const TJwwReply* r_ = nullptr;
+    size_t i_ = 0;
+  };
+
+  TJwwReply() = default;
+  TJwwReply(const TJwwReply&) = delete;
+  TJwwReply& operator=(const TJwwReply&) = delete;
+  ~TJwwReply();
+
+  std::u16string operator[](size_t i) const;
+  size_t size() const { return (Count() + 999) / 1000 * 1000; }
+  bool empty() const { return data_ == nullptr && start_.empty(); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, Count()); }
+
+  // The records held, and record i as stored (the empty view beyond them).
+  size_t Count() const { return start_.size(); }
+  std::string_view Bytes(size_t i) const {
+    if (i >= start_.size()) return {};
+    const size_t e = i + 1 < start_.size() ? start_[i + 1] : used_;
+    return std::string_view(data_ + start_[i], e - start_[i]);
+  }
+  // Makes record i the text s (records before it that are not held yet are
+  // empty); records after it are kept.
+  void Set(size_t i, std::u16string_view s);
+  // Keeps the first n records (no more than are held).
+  void Truncate(size_t n);
+  // Room for records more records of bytes more bytes in all, so that a writer
+  // that knows its output appends without moving the arena.
+  void Reserve(size_t records, size_t bytes);
+  // Drops every record and releases the memory.
+  void clear();
+
+  // Appending as record i: drops what is held at or beyond i, pads with empty
+  // records up to i. AppendBytes takes generalized UTF-8.
+  void Append(size_t i, std::u16string_view s);
+  void AppendBytes(size_t i, std::string_view bytes);
+  // Room for n bytes at the end of the arena, for a record under construction:
+  // write up to n bytes at the returned pointer, then Close(end) makes the
+  // bytes up to end record i.
+  char* Open(size_t i, size_t n);
+  void Close(char* end) { used_ = static_cast<size_t>(end - data_); }
+
+ private:
+  void Grow(size_t n);
+
+  char* data_ = nullptr;      // the arena (malloc'd, so that it grows in place where it can)
+  size_t used_ = 0;           // bytes of the records held
+  size_t cap_ = 0;            // bytes allocated
+  std::vector<size_t> start_;  // per record: where it begins
+};
+
 // --- The store ------------------------------------------------------------------
 
 class TJGdata {
@@ -251,7 +352,7 @@ class TJGdata {
   std::vector<TJwwEntSldD> EntSldG;
 
   int32_t t_MemN = 0;
-  std::vector<std::u16string> t_Mem;  // the reply, one record per line
+  TJwwReply t_Mem;                    // the reply, one record per line (TJwwReply above)
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;     // the polyline segment buffer
 

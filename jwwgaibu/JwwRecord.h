@@ -2,8 +2,8 @@
 // the entity writers (JwwWriterEnt.cpp). Internal to the library.
 //
 // A reply may hold a million records. Each is assembled in one reused scratch
-// string and lands in the reply buffer as a single allocation of exactly its
-// length; the buffer never holds spare room per line.
+// string, in the reply buffer's own bytes (generalized UTF-8), and copied to
+// the end of the buffer's arena.
 #pragma once
 
 #include <cstdint>
@@ -13,62 +13,31 @@
 
 #include "JwwGaibu.h"
 #include "MyFunc.h"
+#include "TextFile.h"
 
 namespace jwwrecord {
 
-// Moves a finished line into the reply buffer as its next line.
-inline void Emit(TJGdata& d, std::u16string&& s) {
-  TJGdata::AppendSlot(d.t_Mem, d.t_MemN) = std::move(s);
+// Appends a finished line, in generalized UTF-8, to the reply buffer.
+inline void EmitBytes(TJGdata& d, std::string_view bytes) {
+  if (d.t_MemN < 0) d.t_MemN = 0;
+  d.t_Mem.AppendBytes(static_cast<size_t>(d.t_MemN), bytes);
+  ++d.t_MemN;
 }
 
-// One record under construction: the keyword, then fields. Only one Record may
-// be alive at a time (they share the scratch string), so a writer finishes its
-// record with Emit before it calls another writer.
-class Record {
- public:
-  explicit Record(const char16_t* key) : s_(Scratch()) {
-    s_.clear();
-    s_ += key;
-  }
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
+// Appends a finished line to the reply buffer.
+inline void Emit(TJGdata& d, std::u16string_view s) {
+  if (d.t_MemN < 0) d.t_MemN = 0;
+  d.t_Mem.Append(static_cast<size_t>(d.t_MemN), s);
+  ++d.t_MemN;
+}
 
-  // A space and the number text of each real.
-  Record& Nums(std::initializer_list<double> vs) {
-    for (double v : vs) {
-      s_ += u' ';
-      s_ += MyFloatToStr(v);
-    }
-    return *this;
-  }
-  // A space and the decimal text of an integer.
-  Record& Int(int32_t n) {
-    s_ += u' ';
-    s_ += MyIntToStr(n);
-    return *this;
-  }
-  // Text appended as it is.
-  Record& Raw(const std::u16string& t) {
-    s_ += t;
-    return *this;
-  }
-  // Text without the characters below U+0020: a line break inside a text
-  // would end the record and let the rest be read as records of its own. The
-  // reader drops these characters anyway.
-  Record& Text(const std::u16string& t) {
-    for (char16_t c : t)
-      if (c >= 0x20) s_ += c;
-    return *this;
-  }
-  void Emit(TJGdata& d) { jwwrecord::Emit(d, std::u16string(s_)); }
-
- private:
-  static std::u16string& Scratch() {
-    thread_local std::u16string s;
-    return s;
-  }
-  std::u16string& s_;
-};
+// Appends UTF-16 text to bytes in generalized UTF-8.
+inline void AppendText(std::string& out, std::u16string_view t) {
+  const size_t at = out.size();
+  out.resize(at + 3 * t.size());
+  char* const end = vexa::EncodeWtf8(t.data(), t.size(), out.data() + at);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
 
 // The text without the characters below U+0020 (see Record::Text).
 inline std::u16string NoControls(const std::u16string& s) {
@@ -78,5 +47,63 @@ inline std::u16string NoControls(const std::u16string& s) {
     if (c >= 0x20) r += c;
   return r;
 }
+
+// One record under construction: the keyword, then fields. Only one Record may
+// be alive at a time (they share the scratch string), so a writer finishes its
+// record with Emit before it calls another writer.
+class Record {
+ public:
+  explicit Record(const char16_t* key) : s_(Scratch()) {
+    s_.clear();
+    AppendText(s_, key);
+  }
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
+  // A space and the number text of each real.
+  Record& Nums(std::initializer_list<double> vs) {
+    for (double v : vs) {
+      s_ += ' ';
+      AppendText(s_, MyFloatToStr(v));
+    }
+    return *this;
+  }
+  // A space and the decimal text of an integer.
+  Record& Int(int32_t n) {
+    s_ += ' ';
+    AppendText(s_, MyIntToStr(n));
+    return *this;
+  }
+  // Text appended as it is.
+  Record& Raw(const std::u16string& t) {
+    AppendText(s_, t);
+    return *this;
+  }
+  // Text without the characters below U+0020: a line break inside a text
+  // would end the record and let the rest be read as records of its own. The
+  // reader drops these characters anyway.
+  Record& Text(const std::u16string& t) {
+    AppendText(s_, NoControlsView(t));
+    return *this;
+  }
+  void Emit(TJGdata& d) { EmitBytes(d, s_); }
+
+ private:
+  static std::string& Scratch() {
+    thread_local std::string s;
+    return s;
+  }
+  // t itself when it has no control characters, else a copy without them.
+  static std::u16string_view NoControlsView(const std::u16string& t) {
+    for (char16_t c : t)
+      if (c < 0x20) {
+        thread_local std::u16string kept;
+        kept = NoControls(t);
+        return kept;
+      }
+    return t;
+  }
+  std::string& s_;
+};
 
 }  // namespace jwwrecord

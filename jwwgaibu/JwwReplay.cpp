@@ -74,7 +74,7 @@ void FlagsAndRecord(TJGdata& d, int32_t attr, Write write) {
   const int32_t flagged = d.t_MemN;
   write();
   if (d.t_MemN == flagged && flagged > mark) {
-    for (int32_t i = mark; i < flagged; ++i) d.t_Mem[static_cast<size_t>(i)].clear();
+    d.t_Mem.Truncate(static_cast<size_t>(mark));
     d.t_MemN = mark;
   }
 }

@@ -106,13 +106,13 @@ void TJGdata::DataFree() {
   Release(EntSldE);
   Release(EntSldO);
   Release(EntSldG);
-  Release(t_Mem);
+  t_Mem.clear();
   Release(t_PLine);
 }
 
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
-  Release(t_Mem);
+  t_Mem.clear();
 }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }

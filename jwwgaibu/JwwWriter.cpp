@@ -5,7 +5,6 @@
 // a record that would only repeat it is left out (the change rule); the flag
 // of a kind, set by S_Init, forces its next record whatever the value.
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +67,7 @@ void TJGdata::S_Init() {
   w_SlCol = 0;
 }
 
-void TJGdata::SendMem(const std::u16string& s) { Emit(*this, std::u16string(s)); }
+void TJGdata::SendMem(const std::u16string& s) { Emit(*this, s); }
 
 // Writes the buffer's lines (the single line "hq" when it is empty) over fn:
 // UTF-8 with its byte order mark when the exchange file came so, else the ANSI
@@ -85,19 +84,11 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     if (t_MemN <= 0) {
       ok = vexa::SaveTextLines(fn, {u"hq"}, enc);
     } else {
-      // The array runs ahead of the count: hand over exactly the used lines
-      // without copying them, by moving the unused tail aside for the save.
+      // The records up to the count; a count beyond the records held (set by
+      // hand) saves empty lines for the rest of the array's length, as the
+      // array's unused slots were empty.
       const size_t n = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
-      std::vector<std::u16string> tail(std::make_move_iterator(t_Mem.begin() + n),
-                                       std::make_move_iterator(t_Mem.end()));
-      t_Mem.resize(n);
-      try {
-        ok = vexa::SaveTextLines(fn, t_Mem, enc);
-      } catch (...) {
-        ok = false;
-      }
-      t_Mem.insert(t_Mem.end(), std::make_move_iterator(tail.begin()),
-                   std::make_move_iterator(tail.end()));
+      ok = vexa::SaveWtf8Lines(fn, n, [this](size_t i) { return t_Mem.Bytes(i); }, enc);
     }
   } catch (...) {
     ok = false;

@@ -355,6 +355,101 @@ bool SaveLines(const std::u16string& path, const std::vector<std::u16string>& li
   return file.Commit();
 }
 
+// True when the ANSI code page writes ASCII as it is (every code page a system
+// uses as its own does; a converter that adds a mark or shifts does not).
+bool AnsiKeepsAscii() {
+  std::u16string probe = u"\r\n";
+  for (char16_t c = 0x20; c < 0x7F; ++c) probe += c;
+  std::string out;
+  textcodec::AppendAnsi(out, probe.data(), probe.size());
+  if (out.size() != probe.size()) return false;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (static_cast<unsigned char>(out[i]) != probe[i]) return false;
+  return true;
+}
+
+bool IsAscii(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & textcodec::kHighs) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
+
+// Appends generalized UTF-8 as UTF-8: each lone surrogate (ED A0-BF xx) becomes
+// U+FFFD, as AppendUtf8 writes it.
+void AppendWtf8AsUtf8(std::string& out, std::string_view s) {
+  if (std::memchr(s.data(), 0xED, s.size()) == nullptr) {
+    out.append(s);
+    return;
+  }
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) == 0xED && i + 2 < s.size() &&
+        static_cast<unsigned char>(s[i + 1]) >= 0xA0) {
+      out += "\xEF\xBF\xBD";
+      i += 3;
+    } else {
+      out += s[i++];
+    }
+  }
+}
+
+bool SaveWtf8(const std::u16string& path, std::size_t count,
+              const std::function<std::string_view(std::size_t)>& line,
+              TextEncoding encoding) {
+  textcodec::AtomicFile file;
+  if (!file.Open(path)) return false;
+  std::string out;
+  out.reserve(kChunk + kChunk / 4);
+  if (encoding == TextEncoding::Utf8Bom) {
+    out = "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < count; ++i) {
+      AppendWtf8AsUtf8(out, line(i));
+      out += "\r\n";
+      if (out.size() >= kChunk) {
+        if (!file.Write(out.data(), out.size())) return false;
+        out.clear();
+      }
+    }
+  } else {
+    // Blocks of whole lines, as SaveLines hands them to the converter; a block
+    // of nothing but ASCII skips the converter when the code page keeps ASCII.
+    const bool keepsAscii = AnsiKeepsAscii();
+    std::u16string text;
+    std::size_t i = 0;
+    while (i < count) {
+      std::size_t end = i, units = 0;
+      bool ascii = keepsAscii;
+      for (; end < count && units < kChunk / 2; ++end) {
+        const std::string_view l = line(end);
+        units += l.size() + 2;
+        if (ascii && !IsAscii(l)) ascii = false;
+      }
+      if (ascii) {
+        for (; i < end; ++i) {
+          out += line(i);
+          out += "\r\n";
+        }
+      } else {
+        text.clear();
+        for (; i < end; ++i) {
+          text += DecodeWtf8(line(i));
+          text += u"\r\n";
+        }
+        textcodec::AppendAnsi(out, text.data(), text.size());
+      }
+      if (!file.Write(out.data(), out.size())) return false;
+      out.clear();
+    }
+  }
+  if (!out.empty() && !file.Write(out.data(), out.size())) return false;
+  return file.Commit();
+}
+
 }  // namespace
 
 void SetAnsiCodePage(const std::string& name) { AnsiName() = name; }
@@ -441,6 +536,75 @@ bool FileOut::Commit() {
   const bool ok = file_ && file_->Commit();
   file_.reset();
   return ok;
+}
+
+bool SaveWtf8Lines(const std::u16string& path, std::size_t count,
+                   const std::function<std::string_view(std::size_t)>& line,
+                   TextEncoding encoding) {
+  try {
+    return SaveWtf8(path, count, line, encoding);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+char* EncodeWtf8(const char16_t* text, std::size_t size, char* out) {
+  std::size_t i = 0;
+  while (i < size) {
+    std::uint32_t c = text[i++];
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    if (textcodec::IsSurrogateHigh(static_cast<char16_t>(c)) && i < size &&
+        textcodec::IsSurrogateLow(text[i]))
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00u);
+    if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string DecodeWtf8(std::string_view bytes) {
+  std::u16string r;
+  r.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  auto cont = [&](std::size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < n;) {
+    const unsigned b = p[i];
+    if (b < 0x80) {
+      r += static_cast<char16_t>(b);
+      ++i;
+    } else if (b >= 0xC0 && b < 0xE0 && cont(i + 1)) {
+      r += static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      i += 2;
+    } else if (b >= 0xE0 && b < 0xF0 && cont(i + 1) && cont(i + 2)) {
+      r += static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+      i += 3;
+    } else if (b >= 0xF0 && b < 0xF8 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      const std::uint32_t c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) |
+                              ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+      r += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      r += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      r += u'\uFFFD';
+      ++i;
+    }
+  }
+  return r;
 }
 
 std::u16string Utf8ToUtf16(const std::string& s) {

@@ -20,6 +20,7 @@
 // be deleted) before false is returned.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,24 @@ class FileOut {
  private:
   std::unique_ptr<textcodec::AtomicFile> file_;
 };
+
+// Lines held in generalized UTF-8, as the reply buffer keeps them: UTF-8, except
+// that a lone surrogate is the three-byte form of its own value, so that every
+// UTF-16 text survives the round trip. EncodeWtf8 writes the form of size units
+// to out, which must have room for 3 * size bytes, and returns the end of what
+// it wrote; DecodeWtf8 gives the UTF-16 text back (a byte that is not part of
+// the form decodes to U+FFFD).
+char* EncodeWtf8(const char16_t* text, std::size_t size, char* out);
+std::u16string DecodeWtf8(std::string_view bytes);
+
+// Saves count lines, line(i) giving line i in generalized UTF-8, to the same
+// bytes as SaveTextLines saves their UTF-16 text. In UTF-8 the bytes go out as
+// they are (a lone surrogate becomes U+FFFD); in the ANSI code page, blocks of
+// pure ASCII lines go out as they are when the code page keeps ASCII as it is,
+// and the rest goes through the converter as before.
+bool SaveWtf8Lines(const std::u16string& path, std::size_t count,
+                   const std::function<std::string_view(std::size_t)>& line,
+                   TextEncoding encoding);
 
 // Conversions at the file boundary, exposed for the tools and the tests.
 std::u16string Utf8ToUtf16(const std::string& s);   // invalid bytes -> U+FFFD

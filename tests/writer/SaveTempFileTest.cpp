@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "JwwGaibu.h"
 #include "TextFile.h"
@@ -115,7 +116,7 @@ TEST_F(SaveTempFile, AnsiCodePage932) {
 TEST_F(SaveTempFile, BufferUnchangedAndSavedAgain) {
   TJGdata d;
   for (int i = 0; i < 1001; ++i) d.SendMem(u"pl");
-  d.t_Mem[1001] = std::u16string(u"unused slot");  // beyond the count: neither saved nor lost
+  d.t_Mem.Set(1001, u"unused slot");  // beyond the count: neither saved nor lost
   const fs::path p = Path("JWC_TEMP.TXT");
   EXPECT_TRUE(d.SaveTempFile(U16(p)));
   std::string expected;
@@ -133,6 +134,45 @@ TEST_F(SaveTempFile, BufferUnchangedAndSavedAgain) {
   d.StopJwwGaibu();
   EXPECT_TRUE(d.SaveTempFile(U16(p)));
   EXPECT_EQ(ReadBytes(p), "hq\r\n");
+}
+
+// The buffer keeps each record whole, whatever its UTF-16 (lone surrogates
+// included), and the save writes the bytes the platform's line saver writes
+// for the same lines: in UTF-8, in the ANSI code page of the system, and in
+// code page 932, over blocks of pure ASCII lines and blocks with other text.
+TEST_F(SaveTempFile, SameBytesAsTheLineSaver) {
+  const std::u16string samples[] = {
+      u"0 0 1 1",
+      u"ch 0 0 1 0 \"\u00E9\u30B4",
+      std::u16string{u'h', u'#', char16_t(0xD800), u'x'},
+      std::u16string{u'h', u'#', char16_t(0xDC00)},
+      u"h#\U0001F600 \uFF2D",
+      u"",
+  };
+  std::vector<std::u16string> lines;
+  TJGdata d;
+  for (int i = 0; i < 120000; ++i) {
+    // Long runs of ASCII records with a few others among them, then a mixed stretch.
+    const std::u16string& s = samples[i < 60000 ? (i % 20000 == 7 ? 2 + i % 3 : 0) : i % 6];
+    d.SendMem(s);
+    lines.push_back(s);
+  }
+  ASSERT_EQ(d.t_MemN, 120000);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(d.t_Mem[60000 + i], samples[i]);
+  EXPECT_EQ(d.t_Mem[7], samples[2 + 7 % 3]);
+
+  const fs::path p = Path("JWC_TEMP.TXT");
+  const fs::path q = Path("lines.txt");
+  for (const char* page : {"", "cp932"}) {
+    vexa::SetAnsiCodePage(page);
+    for (bool utf8 : {false, true}) {
+      d.MojiCode = utf8;
+      ASSERT_TRUE(d.SaveTempFile(U16(p)));
+      ASSERT_TRUE(vexa::SaveTextLines(
+          U16(q), lines, utf8 ? vexa::TextEncoding::Utf8Bom : vexa::TextEncoding::Ansi));
+      EXPECT_TRUE(ReadBytes(p) == ReadBytes(q)) << "code page '" << page << "', UTF-8 " << utf8;
+    }
+  }
 }
 
 TEST_F(SaveTempFile, MissingFolderFails) {

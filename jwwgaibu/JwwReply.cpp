@@ -1,0 +1,77 @@
+// The reply buffer: records end to end in one arena, one offset per record.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "JwwGaibu.h"
+#include "TextFile.h"
+
+TJwwReply::~TJwwReply() { std::free(data_); }
+
+std::u16string TJwwReply::operator[](size_t i) const { return vexa::DecodeWtf8(Bytes(i)); }
+
+void TJwwReply::clear() {
+  std::free(data_);
+  data_ = nullptr;
+  used_ = cap_ = 0;
+  std::vector<size_t>().swap(start_);
+}
+
+void TJwwReply::Truncate(size_t n) {
+  if (n >= start_.size()) return;
+  used_ = start_[n];
+  start_.resize(n);
+}
+
+// At least doubles, so that appending stays amortized constant time; realloc
+// lets a large arena grow where it lies instead of being copied.
+void TJwwReply::Grow(size_t n) {
+  if (cap_ - used_ >= n) return;
+  size_t want = cap_ < 4096 ? 4096 : cap_ * 2;
+  if (want - used_ < n) want = used_ + n;
+  void* p = std::realloc(data_, want);
+  if (p == nullptr) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  cap_ = want;
+}
+
+void TJwwReply::Reserve(size_t records, size_t bytes) {
+  start_.reserve(start_.size() + records);
+  if (cap_ - used_ < bytes) {
+    void* p = std::realloc(data_, used_ + bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    cap_ = used_ + bytes;
+  }
+}
+
+char* TJwwReply::Open(size_t i, size_t n) {
+  Truncate(i);
+  Grow(n);
+  while (start_.size() < i) start_.push_back(used_);
+  start_.push_back(used_);
+  return data_ + used_;
+}
+
+void TJwwReply::Append(size_t i, std::u16string_view s) {
+  char* p = Open(i, 3 * s.size());
+  Close(vexa::EncodeWtf8(s.data(), s.size(), p));
+}
+
+void TJwwReply::AppendBytes(size_t i, std::string_view bytes) {
+  char* p = Open(i, bytes.size());
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  Close(p + bytes.size());
+}
+
+void TJwwReply::Set(size_t i, std::u16string_view s) {
+  if (i + 1 >= start_.size()) {
+    Append(i, s);
+    return;
+  }
+  // A record in the middle: the records after it move.
+  std::vector<std::u16string> after;
+  for (size_t k = i + 1; k < start_.size(); ++k) after.push_back((*this)[k]);
+  Append(i, s);
+  for (size_t k = 0; k < after.size(); ++k) Append(i + 1 + k, after[k]);
+}
