@@ -74,17 +74,27 @@ class TEdgeSink {
   explicit TEdgeSink(std::vector<TTraceEdge>& own) : own_(&own) {}
   // The filled sides are wanted.
   bool Sides() const { return own_ != nullptr; }
+  // Edges for the list wait in a batch and go to it together (AddSens), in
+  // order; Flush before the list is read.
   void Add(double x1, double y1, double x2, double y2, int32_t side) {
     if (list_ != nullptr) {
-      list_->AddSen(x1, y1, x2, y2);
+      batch_[nb_++] = TSenField{x1, y1, x2, y2, 0};
+      if (nb_ == kBatch) Flush();
     } else {
       own_->push_back(TTraceEdge{x1, y1, x2, y2, side});
     }
   }
+  void Flush() {
+    if (list_ != nullptr && nb_ > 0) list_->AddSens(batch_, nb_);
+    nb_ = 0;
+  }
 
  private:
+  static constexpr size_t kBatch = 256;
   TSenList* list_ = nullptr;
   std::vector<TTraceEdge>* own_ = nullptr;
+  TSenField batch_[kBatch];
+  size_t nb_ = 0;
 };
 
 int32_t Sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
@@ -402,6 +412,7 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
   for (size_t i = 0; i < nC; ++i) CircleOutline(JG.EntSldC[i]).Emit(JG, edges);
   for (size_t i = 0; i < nO; ++i) Ring1Outline(JG.EntSldO[i], edges.Sides()).Emit(JG, edges);
   for (size_t i = 0; i < nG; ++i) Ring2Outline(JG.EntSldG[i], edges.Sides()).Emit(JG, edges);
+  edges.Flush();
 
   if (merge) {
     const std::vector<TTraceLine> lines = MergeTraceEdges(own, options.outline);
@@ -417,6 +428,8 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
     list.Release();
     WriteTraceLines(JG, lines, true);
   } else {
+    // The index is no longer needed: its memory goes before the reply grows.
+    list.ReleaseIndex();
     for (int32_t i = 0; i < list.SenN; ++i) {
       const TSenField& e = list.Sen[static_cast<size_t>(i)];
       JG.S_Line(e.x1, e.y1, e.x2, e.y2);

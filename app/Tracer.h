@@ -40,12 +40,22 @@ class TSenList {
   // The same by scanning the entries in order: the reference for the index.
   // A new entry is filed in the index all the same, so both may be mixed.
   void AddSenLinear(double x1, double y1, double x2, double y2);
+  // Adds the n edges e[0..n) (their coordinates; num is not read) in order,
+  // with the same result as n calls of AddSen, but faster for many edges.
+  void AddSens(const TSenField* e, size_t n);
   // Releases the entries and the index.
   void Release();
+  // Releases the index alone, once nothing more is added: the entries stay.
+  // Adding again afterwards builds the index anew.
+  void ReleaseIndex();
 
  private:
   int32_t Append(double x1, double y1, double x2, double y2);
   int32_t FindIndexed(double x1, double y1, double x2, double y2) const;
+  int32_t FindInKey(const int64_t* key, uint64_t h, double x1, double y1, double x2, double y2,
+                    int32_t best) const;
+  void AddOneKey(const TSenField& e, const int64_t* key, uint64_t h);
+  void Grow(size_t need = 0);
   void Rehash(size_t capacity);
   void Insert(int32_t i);
 

@@ -108,9 +108,13 @@ void TSenList::SetCapacity(size_t n) {
 
 void TSenList::Release() {
   std::vector<TSenField>().swap(Sen);
+  ReleaseIndex();
+  SenN = 0;
+}
+
+void TSenList::ReleaseIndex() {
   std::vector<TSlot>().swap(slot_);
   std::vector<int32_t>().swap(next_);
-  SenN = 0;
   mask_ = 0;
   capacity_ = 0;
 }
@@ -145,12 +149,18 @@ void TSenList::Insert(int32_t i) {
   slot_[at] = TSlot{Tag(h), i};
 }
 
+// Room for at least `need` entries (one more than now by default): the
+// capacity doubles, the table is built anew.
+void TSenList::Grow(size_t need) {
+  const size_t held = capacity_ > static_cast<size_t>(SenN) ? capacity_ : static_cast<size_t>(SenN);
+  size_t grown = held < 8 ? 16 : 2 * held;
+  if (grown < need) grown = need;
+  Sen.reserve(grown);
+  Rehash(grown);
+}
+
 int32_t TSenList::Append(double x1, double y1, double x2, double y2) {
-  if (static_cast<size_t>(SenN) >= capacity_) {
-    const size_t grown = capacity_ < 8 ? 16 : 2 * capacity_;
-    Sen.reserve(grown);
-    Rehash(grown);
-  }
+  if (static_cast<size_t>(SenN) >= capacity_) Grow();
   const int32_t i = SenN++;
   Sen.push_back(TSenField{x1, y1, x2, y2, 1});
   Insert(i);
@@ -173,23 +183,99 @@ int32_t TSenList::FindIndexed(double x1, double y1, double x2, double y2) const 
       for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2]) {
         for (c[3] = lo[3]; c[3] <= hi[3]; ++c[3]) {
           const Key k = MakeKey(c[0], c[1], c[2], c[3]);
-          const uint64_t h = Hash(k);
-          for (size_t at = static_cast<size_t>(h) & mask_; slot_[at].head >= 0;
-               at = (at + 1) & mask_) {
-            const int32_t head = slot_[at].head;
-            if (slot_[at].tag != Tag(h) || !(KeyOf(Sen[static_cast<size_t>(head)]) == k)) continue;
-            for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
-              if ((best < 0 || j < best) && Matches(Sen[static_cast<size_t>(j)], x1, y1, x2, y2)) {
-                best = j;
-              }
-            }
-            break;
-          }
+          const int32_t j = FindInKey(k.c, Hash(k), x1, y1, x2, y2, best);
+          if (j >= 0 && (best < 0 || j < best)) best = j;
         }
       }
     }
   }
   return best;
+}
+
+// The lowest matching entry filed under key k (hash h), or -1.
+int32_t TSenList::FindInKey(const int64_t* key, uint64_t h, double x1, double y1, double x2,
+                            double y2, int32_t best) const {
+  const Key k{{key[0], key[1], key[2], key[3]}};
+  for (size_t at = static_cast<size_t>(h) & mask_; slot_[at].head >= 0; at = (at + 1) & mask_) {
+    const int32_t head = slot_[at].head;
+    if (slot_[at].tag != Tag(h) || !(KeyOf(Sen[static_cast<size_t>(head)]) == k)) continue;
+    int32_t found = -1;
+    for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
+      if ((best < 0 || j < best) && Matches(Sen[static_cast<size_t>(j)], x1, y1, x2, y2)) {
+        found = j;
+      }
+    }
+    return found;
+  }
+  return -1;
+}
+
+// The common case of AddSens: every coordinate's cell range is one cell, so
+// the edge has one key to look under, and a new entry is filed at the slot
+// the look-up ended on (the key's own, or the empty one after its run).
+void TSenList::AddOneKey(const TSenField& e, const int64_t* key, uint64_t h) {
+  if (static_cast<size_t>(SenN) >= capacity_) Grow();
+  const Key k{{key[0], key[1], key[2], key[3]}};
+  size_t at = static_cast<size_t>(h) & mask_;
+  for (; slot_[at].head >= 0; at = (at + 1) & mask_) {
+    const int32_t head = slot_[at].head;
+    if (slot_[at].tag != Tag(h) || !(KeyOf(Sen[static_cast<size_t>(head)]) == k)) continue;
+    int32_t found = -1;
+    for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
+      if (Matches(Sen[static_cast<size_t>(j)], e.x1, e.y1, e.x2, e.y2)) found = j;
+    }
+    if (found >= 0) {
+      ++Sen[static_cast<size_t>(found)].num;
+      return;
+    }
+    break;
+  }
+  const int32_t i = SenN++;
+  Sen.push_back(TSenField{e.x1, e.y1, e.x2, e.y2, 1});
+  next_.push_back(slot_[at].head);
+  slot_[at] = TSlot{Tag(h), i};
+}
+
+void TSenList::AddSens(const TSenField* e, size_t n) {
+  // In batches: the keys of a batch are worked out first and their slots
+  // fetched ahead, so that the table's cache misses overlap; the edges are
+  // then added in order, each as AddSen adds it.
+  constexpr size_t kBatch = 32;
+  struct TPending {
+    int64_t key[4];
+    uint64_t h;
+    bool one;  // a single key to look under
+  };
+  TPending p[kBatch];
+  for (size_t b = 0; b < n; b += kBatch) {
+    const size_t m = n - b < kBatch ? n - b : kBatch;
+    if (static_cast<size_t>(SenN) + m > capacity_) Grow(static_cast<size_t>(SenN) + m);
+    for (size_t i = 0; i < m; ++i) {
+      const TSenField& x = e[b + i];
+      TPending& q = p[i];
+      q.one = Finite4(x.x1, x.y1, x.x2, x.y2);
+      if (!q.one) continue;
+      const double v[4] = {x.x1, x.y1, x.x2, x.y2};
+      int64_t c[4];
+      for (int k = 0; k < 4; ++k) {
+        c[k] = Cell(v[k] - kReach);
+        if (Cell(v[k] + kReach) != c[k]) q.one = false;
+      }
+      if (!q.one) continue;
+      const Key k = MakeKey(c[0], c[1], c[2], c[3]);
+      std::memcpy(q.key, k.c, sizeof q.key);
+      q.h = Hash(k);
+      __builtin_prefetch(&slot_[static_cast<size_t>(q.h) & mask_]);
+    }
+    for (size_t i = 0; i < m; ++i) {
+      const TSenField& x = e[b + i];
+      if (p[i].one) {
+        AddOneKey(x, p[i].key, p[i].h);
+      } else {
+        AddSen(x.x1, x.y1, x.x2, x.y2);
+      }
+    }
+  }
 }
 
 void TSenList::AddSen(double x1, double y1, double x2, double y2) {

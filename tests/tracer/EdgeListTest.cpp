@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -58,6 +59,20 @@ void RunBoth(const std::vector<TEdge>& edges, size_t capacity) {
     indexed.AddSen(e.x1, e.y1, e.x2, e.y2);
     linear.AddSenLinear(e.x1, e.y1, e.x2, e.y2);
   }
+  // The same edges through AddSens, in batches of uneven sizes (one batch
+  // longer than AddSens's own), with the index dropped and rebuilt half-way.
+  TSenList batched;
+  batched.SetCapacity(capacity);
+  std::vector<TSenField> fields;
+  for (const TEdge& e : edges) fields.push_back(TSenField{e.x1, e.y1, e.x2, e.y2, 0});
+  size_t at = 0;
+  for (size_t step = 1; at < fields.size(); step = step % 40 + 7) {
+    const size_t n = std::min(step, fields.size() - at);
+    batched.AddSens(fields.data() + at, n);
+    at += n;
+    if (at >= fields.size() / 2 && at - n < fields.size() / 2) batched.ReleaseIndex();
+  }
+  ExpectSameList(batched, linear, edges);
   ExpectSameList(indexed, linear, edges);
 }
 
