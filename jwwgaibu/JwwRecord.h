@@ -63,15 +63,21 @@ class Record {
   // A space and the number text of each real.
   Record& Nums(std::initializer_list<double> vs) {
     for (double v : vs) {
-      s_ += ' ';
-      AppendText(s_, MyFloatToStr(v));
+      const size_t at = s_.size();
+      s_.resize(at + 1 + kMyFloatChars);
+      s_[at] = ' ';
+      char* const end = MyFloatToChars(v, s_.data() + at + 1);
+      s_.resize(static_cast<size_t>(end - s_.data()));
     }
     return *this;
   }
   // A space and the decimal text of an integer.
   Record& Int(int32_t n) {
-    s_ += ' ';
-    AppendText(s_, MyIntToStr(n));
+    const size_t at = s_.size();
+    s_.resize(at + 13);
+    s_[at] = ' ';
+    char* const end = MyIntToChars(n, s_.data() + at + 1);
+    s_.resize(static_cast<size_t>(end - s_.data()));
     return *this;
   }
   // Text appended as it is.

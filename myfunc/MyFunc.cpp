@@ -128,9 +128,11 @@ int32_t MyStrToInt(const std::u16string& s) {
 
 std::u16string MyIntToStr(int32_t n) {
   char buf[16];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return FromAscii(buf, static_cast<std::size_t>(r.ptr - buf));
+  char* const end = MyIntToChars(n, buf);
+  return FromAscii(buf, static_cast<std::size_t>(end - buf));
 }
+
+char* MyIntToChars(int32_t n, char* out) { return std::to_chars(out, out + 12, n).ptr; }
 
 // --- Reals ------------------------------------------------------------------
 
@@ -223,49 +225,111 @@ double MyStrToFloat(const std::u16string& s) {
 // digits, the 16th digit rounds the first 15 half up (carrying), trailing
 // zeros are dropped. Fixed notation for decimal exponents -3 <= e <= 15 of the
 // form 0.d1d2... x 10^e, scientific ("E", no plus sign) otherwise.
-std::u16string MyFloatToStr(double v) {
-  if (std::isnan(v)) return u"NAN";
-  if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
-  if (v == 0.0) return u"0";
+//
+// Most numbers of a drawing are the doubles nearest to a decimal of at most 15
+// significant digits (2.5, 10002.5, 0.1). Such a double lies within 1.11 units
+// of the 16th digit of that decimal (half its spacing, 2^-53 of the value,
+// over 10^-15 of the value's decade), so the 18 digits read d1..d15 then 0 or
+// 1, or d1..d15 less one unit then at least 8, and both round to the decimal
+// itself. The short path finds the decimal as the 15-digit integer nearest to
+// v * 10^f and keeps it when one correctly rounded division gives v back (the
+// product is off by less than 0.18 of a unit, so rounding finds the decimal
+// whenever there is one); every other value takes the exact expansion.
+char* MyFloatToChars(double v, char* out) {
+  char* o = out;
+  if (std::isnan(v)) return std::memcpy(o, "NAN", 3), o + 3;
+  if (std::isinf(v)) {
+    if (v < 0) *o++ = '-';
+    return std::memcpy(o, "INF", 3), o + 3;
+  }
+  if (v == 0.0) return *o++ = '0', o;
 
   const bool neg = std::signbit(v);
-  // "d.ddddddddddddddddde-ddd": 18 significant digits, exactly rounded.
-  char sci[40];
-  const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 17);
-  char* const end = r.ptr;
+  const double a = std::fabs(v);
   char digits[18];
-  digits[0] = sci[0];
-  std::memcpy(digits + 1, sci + 2, 17);
-  int exp10 = 0;  // exponent of d1.d2... x 10^exp10
-  {
-    const char* q = sci + 2 + 17;  // at 'e'
-    ++q;
-    const bool eneg = *q == '-';
-    ++q;
-    for (; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
-    if (eneg) exp10 = -exp10;
+  int k = 0;   // significant digits kept, trailing zeros dropped
+  int e = 0;   // value = 0.d1...dk x 10^e
+
+#if FLT_EVAL_METHOD == 0
+  static constexpr double kPow10[18] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                        1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  if (a >= 1e-3 && a < 1e15) {
+    // The decade of a: d with 10^d <= a < 10^(d+1), from the binary exponent
+    // (which gives d or d - 1). A wrong guess only costs the short path: the
+    // integer then has too many digits, or too few to give v back.
+    static constexpr double kPow10Neg[4] = {1e-4, 1e-3, 1e-2, 1e-1};
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int be = static_cast<int>(bits >> 52) - 1023;  // a >= 1e-3 is normal
+    int d = (be * 1233) >> 12;  // floor(be * log10(2)) for |be| < 1000
+    if (d >= -4 && d <= 13 && a >= (d + 1 >= 0 ? kPow10[d + 1] : kPow10Neg[d + 5])) ++d;
+    const int f = 14 - d;  // a * 10^f has 15 digits before the point
+    if (f >= 0 && f <= 17) {
+      // Rounded to an integer (halves up: a tie is never the decimal sought).
+      const double n = static_cast<double>(static_cast<int64_t>(a * kPow10[f] + 0.5));
+      if (n < 1e15 && n / kPow10[f] == a) {
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        // The 15 digits, leading zeros included, two at a time from the right.
+        uint64_t m = static_cast<uint64_t>(n);
+        char buf[16];
+        for (int j = 14; j > 0; j -= 2) {
+          const unsigned r = static_cast<unsigned>(m % 100);
+          m /= 100;
+          buf[j] = kPairs[2 * r + 1];
+          buf[j - 1] = kPairs[2 * r];
+        }
+        buf[0] = static_cast<char>('0' + m);
+        int lead = 0;
+        while (buf[lead] == '0') ++lead;  // n >= 1: a digit other than 0 follows
+        const int nd = 15 - lead;
+        std::memcpy(digits, buf + lead, static_cast<size_t>(nd));
+        k = nd;
+        while (k > 1 && digits[k - 1] == '0') --k;
+        e = nd - f;
+      }
+    }
+  }
+#endif
+
+  if (k == 0) {
+    // "d.ddddddddddddddddde-ddd": 18 significant digits, exactly rounded.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17);
+    char* const end = r.ptr;
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 17);
+    int exp10 = 0;  // exponent of d1.d2... x 10^exp10
+    {
+      const char* q = sci + 2 + 17;  // at 'e'
+      ++q;
+      const bool eneg = *q == '-';
+      ++q;
+      for (; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
+      if (eneg) exp10 = -exp10;
+    }
+
+    // Round to 15 digits on the decimal string.
+    if (digits[15] >= '5') {
+      int c = 14;
+      while (c >= 0 && digits[c] == '9') {
+        digits[c] = '0';
+        --c;
+      }
+      if (c >= 0) {
+        ++digits[c];
+      } else {
+        digits[0] = '1';  // 999999999999999|5.. -> 1000000000000000
+        ++exp10;
+      }
+    }
+    k = 15;
+    while (k > 1 && digits[k - 1] == '0') --k;
+    e = exp10 + 1;
   }
 
-  // Round to 15 digits on the decimal string.
-  if (digits[15] >= '5') {
-    int k = 14;
-    while (k >= 0 && digits[k] == '9') {
-      digits[k] = '0';
-      --k;
-    }
-    if (k >= 0) {
-      ++digits[k];
-    } else {
-      digits[0] = '1';  // 999999999999999|5.. -> 1000000000000000
-      ++exp10;
-    }
-  }
-  int k = 15;
-  while (k > 1 && digits[k - 1] == '0') --k;
-
-  const int e = exp10 + 1;  // value = 0.d1...dk x 10^e
-  char out[48];
-  char* o = out;
   if (neg) *o++ = '-';
   if (e >= -3 && e <= 15) {
     if (e <= 0) {
@@ -287,9 +351,15 @@ std::u16string MyFloatToStr(double v) {
       for (int j = 1; j < k; ++j) *o++ = digits[j];
     }
     *o++ = 'E';
-    o = std::to_chars(o, out + sizeof out, e - 1).ptr;
+    o = std::to_chars(o, out + kMyFloatChars, e - 1).ptr;
   }
-  return FromAscii(out, static_cast<std::size_t>(o - out));
+  return o;
+}
+
+std::u16string MyFloatToStr(double v) {
+  char out[kMyFloatChars];
+  char* const end = MyFloatToChars(v, out);
+  return FromAscii(out, static_cast<std::size_t>(end - out));
 }
 
 // --- Text slicing -----------------------------------------------------------

@@ -38,6 +38,12 @@ double MyStrToFloat(const std::u16string& s);
 // half up; trailing zeros are dropped. Fixed notation for 1E-4 <= |v| < 1E15
 // (after rounding), scientific otherwise; negative zero gives "0".
 std::u16string MyFloatToStr(double v);
+// The same text in ASCII, written to out (room for kMyFloatChars bytes); returns
+// the end of what was written. The reply writers format through this.
+constexpr int kMyFloatChars = 32;
+char* MyFloatToChars(double v, char* out);
+// MyIntToStr's text in ASCII (room for 12 bytes); returns the end.
+char* MyIntToChars(int32_t n, char* out);
 
 int32_t MyLength(const std::u16string& s);
 // The one-character text at position i; the empty text outside the text.
