@@ -430,8 +430,14 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
   } else {
     // The index is no longer needed: its memory goes before the reply grows.
     list.ReleaseIndex();
-    for (int32_t i = 0; i < list.SenN; ++i) {
-      const TSenField& e = list.Sen[static_cast<size_t>(i)];
+    // Room for every line record at once, their bytes estimated from the
+    // first thousand, so that the reply does not move while it grows.
+    const size_t lines = static_cast<size_t>(list.SenN);
+    JG.t_Mem.Reserve(lines, 0);
+    const size_t used = JG.t_Mem.ByteCount();
+    for (size_t i = 0; i < lines; ++i) {
+      if (i == 1000) JG.t_Mem.Reserve(0, (JG.t_Mem.ByteCount() - used) / 1000 * (lines - i) * 9 / 8);
+      const TSenField& e = list.Sen[i];
       JG.S_Line(e.x1, e.y1, e.x2, e.y2);
     }
   }

@@ -229,8 +229,10 @@ class TJwwReply {
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, Count()); }
 
-  // The records held, and record i as stored (the empty view beyond them).
+  // The records held, their bytes, and record i as stored (the empty view
+  // beyond them).
   size_t Count() const { return start_.size(); }
+  size_t ByteCount() const { return used_; }
   std::string_view Bytes(size_t i) const {
     if (i >= start_.size()) return {};
     const size_t e = i + 1 < start_.size() ? start_[i + 1] : used_;

@@ -56,7 +56,7 @@ using jwwshape::RingDegenerate;
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone.
-  Record(u"").Raw(MyFloatToStr(x1)).Nums({y1, x2, y2}).Emit(*this);
+  Record(u"").Lead(x1).Nums({y1, x2, y2}).Emit(*this);
 }
 
 void TJGdata::S_PLineStart() { Emit(*this, u"pl"); }
