@@ -66,7 +66,7 @@ class TSenList {
   std::vector<TSlot> slot_;    // open-addressed table of the keys in use
   std::vector<int32_t> next_;  // per entry: the next older entry of the same key, -1 none
   size_t mask_ = 0;
-  size_t capacity_ = 0;  // entries the list and the table are sized for
+  size_t capacity_ = 0;  // entries the table takes before it grows
 };
 
 // What the tracer writes beyond the plain outlines. Every caller (the window,

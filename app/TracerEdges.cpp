@@ -100,10 +100,12 @@ bool Matches(const TSenField& e, double x1, double y1, double x2, double y2) {
 
 }  // namespace
 
+// The entries are reserved for all n; the table only for half of them, as
+// solids that tile share most of their edges: it grows if more come.
 void TSenList::SetCapacity(size_t n) {
   Release();
   Sen.reserve(n);
-  Rehash(n);
+  Rehash(n / 2);
 }
 
 void TSenList::Release() {
@@ -119,16 +121,17 @@ void TSenList::ReleaseIndex() {
   capacity_ = 0;
 }
 
-// Sizes the table for `capacity` entries at a load of at most one half and
-// files the entries there are.
+// Sizes the table for at least `capacity` entries at a load of at most three
+// quarters (it then takes entries up to that load) and files the entries
+// there are.
 void TSenList::Rehash(size_t capacity) {
   size_t size = 16;
-  while (size < 2 * capacity) size *= 2;
+  while (size / 4 * 3 < capacity) size *= 2;
   slot_.assign(size, TSlot{0, -1});
   mask_ = size - 1;
-  capacity_ = capacity;
+  capacity_ = size / 4 * 3;
   next_.clear();
-  next_.reserve(capacity);
+  next_.reserve(capacity_);
   for (int32_t i = 0; i < SenN; ++i) Insert(i);
 }
 
@@ -149,13 +152,13 @@ void TSenList::Insert(int32_t i) {
   slot_[at] = TSlot{Tag(h), i};
 }
 
-// Room for at least `need` entries (one more than now by default): the
-// capacity doubles, the table is built anew.
+// Room in the table for at least `need` entries (one more than now by
+// default): the capacity doubles, the table is built anew. The entries grow
+// as a vector does.
 void TSenList::Grow(size_t need) {
   const size_t held = capacity_ > static_cast<size_t>(SenN) ? capacity_ : static_cast<size_t>(SenN);
   size_t grown = held < 8 ? 16 : 2 * held;
   if (grown < need) grown = need;
-  Sen.reserve(grown);
   Rehash(grown);
 }
 
