@@ -8,8 +8,10 @@
 # program starts in a fresh folder holding the grid (make-grid.sh, N x N with
 # N = VEXA_GRID or 1000) as JWC_TEMP.TXT; once its window shows, Enter
 # presses OK, and the time runs until the Wine process has ended. Printed per
-# run: the seconds from start to window and from Enter to exit; then the
-# median of the latter. With VEXA_CLI (a Linux vexa-cli) the first reply is
+# run: the seconds from start to window and from Enter to exit, and the CPU
+# time the program used from Enter to exit (read from /proc every 20 ms, so it
+# may miss the last few milliseconds; the steadier figure on a busy machine);
+# then the medians. With VEXA_CLI (a Linux vexa-cli) the first reply is
 # compared with vexa-cli's byte for byte. Uses $WINEPREFIX as it is (prepare
 # it once with wineboot) and starts Xvfb when no display is set.
 set -eu
@@ -50,8 +52,20 @@ fi
 
 "$(dirname "$0")/make-grid.sh" "$n" "$work/grid.txt"
 now() { date +%s.%N; }
+# CPU seconds (user + system) of a process so far.
+cpu_of() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ printf "%.2f\n", ($12 + $13) / 100 }'; }
+# The Linux process of the program: the one running Vexa.exe in this prefix.
+program_pid() {
+  for p in $(pgrep -x 'Vexa.exe'); do
+    if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=${WINEPREFIX:-$HOME/.wine}"; then
+      echo "$p"
+      return
+    fi
+  done
+}
 
 : > "$work/times"
+: > "$work/cpus"
 for run in $(seq 1 "$runs"); do
   dir="$work/run$run"
   mkdir -p "$dir"
@@ -65,18 +79,28 @@ for run in $(seq 1 "$runs"); do
   t1=$(now)
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 1
+  pid=$(program_pid)
+  c0=$(cpu_of "$pid")
+  c1=$c0
   t2=$(now)
   xdotool key Return
+  while kill -0 "$vexa_pid" 2>/dev/null; do
+    c=$(cpu_of "$pid")
+    [ -n "$c" ] && c1=$c
+    sleep 0.02
+  done
   wait "$vexa_pid" || :
   t3=$(now)
   vexa_pid=""
-  awk -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" \
-    'BEGIN { printf "run: window after %.2f s, Enter to exit %.2f s\n", b - a, d - c }'
+  awk -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" -v u="$c0" -v v="$c1" \
+    'BEGIN { printf "run: window after %.2f s, Enter to exit %.2f s, CPU %.2f s\n", b - a, d - c, v - u }'
   awk -v c="$t2" -v d="$t3" 'BEGIN { printf "%.3f\n", d - c }' >> "$work/times"
+  awk -v u="$c0" -v v="$c1" 'BEGIN { printf "%.2f\n", v - u }' >> "$work/cpus"
   if [ "$run" = 1 ] && [ -n "$cli" ]; then
     "$cli" --output "$work/cli.txt" "$work/grid.txt"
     if cmp -s "$dir/JWC_TEMP.TXT" "$work/cli.txt"; then echo "reply: same bytes as vexa-cli"; else echo "reply: DIFFERS from vexa-cli"; fi
   fi
   rm -rf "$dir"
 done
-echo "Enter to exit, median of $runs: $(sort -g "$work/times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }') s"
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "Enter to exit, median of $runs: $(median "$work/times") s, CPU $(median "$work/cpus") s"
