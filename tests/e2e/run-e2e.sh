@@ -7,7 +7,10 @@
 #
 # With VEXA_CLI_EXE the window's reply to the bundled sample selection is also
 # compared with the command-line tool's. VEXA_E2E_SHOTS=DIR keeps a screenshot
-# of the window there. Uses $DISPLAY when set, else starts its own Xvfb. Exits
+# of the window there. VEXA_E2E_SELECTION and VEXA_E2E_REPLY name another
+# exchange file and its reply for the Enter and Esc cases (default: the small
+# selection of tests/data/e2e); VEXA_E2E_CASES="enter escape" runs only the
+# cases named. Uses $DISPLAY when set, else starts its own Xvfb. Exits
 # 77 (skipped) when wine, xdotool or an X server is missing; 0 when every case
 # passed.
 set -uo pipefail
@@ -20,6 +23,9 @@ data="$here/../data/e2e"
 sample="$here/../../examples/JWC_TEMP.TXT"
 title="Vexa - Morvane"
 defaults=$'\xEF\xBB\xBF50\r\n50\r\n0\r\n'
+selection=${VEXA_E2E_SELECTION:-$data/JWC_TEMP.TXT}
+reply=${VEXA_E2E_REPLY:-$data/reply.txt}
+cases=${VEXA_E2E_CASES:+ $VEXA_E2E_CASES }
 
 skip() { echo "SKIP: $*"; exit 77; }
 command -v wine >/dev/null 2>&1 || skip "wine is not installed"
@@ -74,7 +80,7 @@ start() {
   dir="$work/$case_name"
   mkdir -p "$dir"
   cp "$exe" "$dir/Vexa.exe"
-  cp "${SELECTION:-$data/JWC_TEMP.TXT}" "$dir/JWC_TEMP.TXT"
+  cp "${SELECTION:-$selection}" "$dir/JWC_TEMP.TXT"
   if [ -n "${2:-}" ]; then printf '%s' "$2" >"$dir/Vexa.dat"; fi
   # shellcheck disable=SC2086
   (cd "$dir" && exec wine Vexa.exe ${SWITCHES:-}) >/dev/null 2>&1 &
@@ -123,6 +129,7 @@ expect_bytes() {  # expect_bytes FILE BYTES WHAT
 }
 
 run_case() {
+  if [ -n "$cases" ] && [[ $cases != *" ${1#case_} "* ]]; then return; fi
   local before=$failed
   "$@"
   if [ "$failed" -eq "$before" ]; then
@@ -141,7 +148,7 @@ case_enter() {
   fi
   xdotool key Return
   finish
-  expect_file "$dir/JWC_TEMP.TXT" "$data/reply.txt" "the reply"
+  expect_file "$dir/JWC_TEMP.TXT" "$reply" "the reply"
   expect_bytes "$dir/Vexa.dat" "$defaults" "the settings file"
 }
 
@@ -150,7 +157,7 @@ case_escape() {
   start escape || return
   xdotool key Escape
   finish
-  expect_file "$dir/JWC_TEMP.TXT" "$data/JWC_TEMP.TXT" "the exchange file"
+  expect_file "$dir/JWC_TEMP.TXT" "$selection" "the exchange file"
   expect_bytes "$dir/Vexa.dat" "$defaults" "the settings file"
 }
 
