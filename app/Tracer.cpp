@@ -320,12 +320,6 @@ TOutline Ring2Outline(const TJwwEntSldD& s, bool sides) {
   return o;
 }
 
-// The used part of a store array: its count, but never beyond its length.
-template <class T>
-size_t Used(const std::vector<T>& arr, int32_t count) {
-  return count <= 0 ? 0 : std::min(static_cast<size_t>(count), arr.size());
-}
-
 }  // namespace
 
 double TraceReduceTurns(double deg) {
@@ -366,11 +360,11 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
   // A diagonal divides its quadrilateral: the outline never has it.
   const bool diagonals = options.diagonals && !options.outline;
   const bool merge = options.merge || options.outline;
-  const size_t n3 = Used(JG.EntSld3, JG.EntSld3N);
-  const size_t n4 = Used(JG.EntSld4, JG.EntSld4N);
-  const size_t nC = Used(JG.EntSldC, JG.EntSldCN);
-  const size_t nO = Used(JG.EntSldO, JG.EntSldON);
-  const size_t nG = Used(JG.EntSldG, JG.EntSldGN);
+  const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
+  const size_t n4 = UsedCount(JG.EntSld4, JG.EntSld4N);
+  const size_t nC = UsedCount(JG.EntSldC, JG.EntSldCN);
+  const size_t nO = UsedCount(JG.EntSldO, JG.EntSldON);
+  const size_t nG = UsedCount(JG.EntSldG, JG.EntSldGN);
   const size_t capacity = 3 * n3 + 4 * n4 + 2 * (nC + nO + nG) + (diagonals ? n4 : 0);
 
   TSenList list;

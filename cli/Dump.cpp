@@ -298,24 +298,16 @@ void Header(JsonLines& j, const TJGdata& g) {
   StrArray(j, g.LayName);
 
   j.Key("EntN").Int(g.EntN);
-  j.Key("EntLineN").Int(g.EntLineN);
-  j.Key("EntSunLine").Open();
-  LineFields(j, g.EntSunLine);
-  j.Close();
-  j.Key("EntCircN").Int(g.EntCircN);
-  j.Key("EntArcN").Int(g.EntArcN);
-  j.Key("EntTextN").Int(g.EntTextN);
-  j.Key("EntPntN").Int(g.EntPntN);
-  j.Key("EntMarkN").Int(g.EntMarkN);
-  j.Key("EntDimN").Int(g.EntDimN);
-  j.Key("EntBlkN").Int(g.EntBlkN);
-  j.Key("EntSld2N").Int(g.EntSld2N);
-  j.Key("EntSld3N").Int(g.EntSld3N);
-  j.Key("EntSld4N").Int(g.EntSld4N);
-  j.Key("EntSldCN").Int(g.EntSldCN);
-  j.Key("EntSldEN").Int(g.EntSldEN);
-  j.Key("EntSldON").Int(g.EntSldON);
-  j.Key("EntSldGN").Int(g.EntSldGN);
+  // The counts in the order of the kind codes; the dimension line held
+  // between "msg" and its text follows the count of lines.
+  ForEachKind(g, [&](auto kind, auto row) {
+    j.Key(std::string("Ent") + row.name + "N").Int(row.count);
+    if constexpr (decltype(kind)::value == ykLine) {
+      j.Key("EntSunLine").Open();
+      LineFields(j, g.EntSunLine);
+      j.Close();
+    }
+  });
 
   j.Key("t_MemN").Int(g.t_MemN);
   j.Key("t_Mem").OpenArray();
@@ -340,144 +332,115 @@ void Header(JsonLines& j, const TJGdata& g) {
   j.EndLine();
 }
 
-// The element no of an array with count n, or null when the order list names
-// one that does not exist.
-template <class T>
-const T* At(const std::vector<T>& arr, int32_t n, int32_t no) {
-  if (no < 0 || no >= n || static_cast<size_t>(no) >= arr.size()) return nullptr;
-  return &arr[static_cast<size_t>(no)];
+// The fields of one entity, by its struct.
+void Fields(JsonLines& j, const TJwwEntLine& e) { LineFields(j, e); }
+
+void Fields(JsonLines& j, const TJwwEntCircle& e) {
+  Attr(j, e.att);
+  j.Key("cx").Num(e.cx);
+  j.Key("cy").Num(e.cy);
+  j.Key("cr").Num(e.cr);
 }
 
+void Fields(JsonLines& j, const TJwwEntArc& e) {
+  Attr(j, e.att);
+  j.Key("cx").Num(e.cx);
+  j.Key("cy").Num(e.cy);
+  j.Key("cr").Num(e.cr);
+  j.Key("sa").Num(e.sa);
+  j.Key("ea").Num(e.ea);
+  j.Key("he").Num(e.he);
+  j.Key("ka").Num(e.ka);
+}
+
+void Fields(JsonLines& j, const TJwwEntText& e) {
+  j.Key("txt").Open();
+  TextFields(j, e);
+  j.Close();
+}
+
+void Fields(JsonLines& j, const TJwwEntPnt& e) {
+  Attr(j, e.att);
+  j.Key("px").Num(e.px);
+  j.Key("py").Num(e.py);
+}
+
+void Fields(JsonLines& j, const TJwwEntMark& e) {
+  Attr(j, e.att);
+  j.Key("px").Num(e.px);
+  j.Key("py").Num(e.py);
+  j.Key("bai").Num(e.bai);
+  j.Key("ang").Num(e.ang);
+  j.Key("cod").Int(e.cod);
+}
+
+void Fields(JsonLines& j, const TJwwEntDim& e) {
+  Attr(j, e.att);
+  j.Key("lin").Open();
+  LineFields(j, e.lin);
+  j.Close();
+  j.Key("txt").Open();
+  TextFields(j, e.txt);
+  j.Close();
+}
+
+void Fields(JsonLines& j, const TJwwEntBlk& e) {
+  Attr(j, e.att);
+  j.Key("px").Num(e.px);
+  j.Key("py").Num(e.py);
+  j.Key("nam").Str(e.nam);
+}
+
+void Fields(JsonLines& j, const TJwwEntSld2& e) {
+  Attr(j, e.att);
+  j.Key("Color").Int(e.Color);
+  j.Key("x1").Num(e.x1);
+  j.Key("y1").Num(e.y1);
+  j.Key("x2").Num(e.x2);
+  j.Key("y2").Num(e.y2);
+}
+
+void Fields(JsonLines& j, const TJwwEntSld3& e) {
+  Attr(j, e.att);
+  j.Key("Color").Int(e.Color);
+  j.Key("x1").Num(e.x1);
+  j.Key("y1").Num(e.y1);
+  j.Key("x2").Num(e.x2);
+  j.Key("y2").Num(e.y2);
+  j.Key("x3").Num(e.x3);
+  j.Key("y3").Num(e.y3);
+}
+
+void Fields(JsonLines& j, const TJwwEntSld4& e) {
+  Attr(j, e.att);
+  j.Key("Color").Int(e.Color);
+  j.Key("x1").Num(e.x1);
+  j.Key("y1").Num(e.y1);
+  j.Key("x2").Num(e.x2);
+  j.Key("y2").Num(e.y2);
+  j.Key("x3").Num(e.x3);
+  j.Key("y3").Num(e.y3);
+  j.Key("x4").Num(e.x4);
+  j.Key("y4").Num(e.y4);
+}
+
+void Fields(JsonLines& j, const TJwwEntSldC& e) {
+  RoundSolidFields(j, e.att, e.Color, e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da);
+  j.Key("fl").Int(e.fl);
+}
+
+void Fields(JsonLines& j, const TJwwEntSldD& e) {
+  RoundSolidFields(j, e.att, e.Color, e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da);
+  j.Key("ri").Num(e.ri);
+}
+
+// One entry of the order list with the fields of the element it names; only
+// its kind and number where that element does not exist.
 void Entity(JsonLines& j, const TJGdata& g, const TJwwEntNo& en) {
   j.Open();
   j.Key("yn").Int(en.yn);
   j.Key("no").Int(en.no);
-  switch (en.yn) {
-    case ykLine:
-      if (const auto* e = At(g.EntLine, g.EntLineN, en.no)) LineFields(j, *e);
-      break;
-    case ykCirc:
-      if (const auto* e = At(g.EntCirc, g.EntCircN, en.no)) {
-        Attr(j, e->att);
-        j.Key("cx").Num(e->cx);
-        j.Key("cy").Num(e->cy);
-        j.Key("cr").Num(e->cr);
-      }
-      break;
-    case ykArc:
-      if (const auto* e = At(g.EntArc, g.EntArcN, en.no)) {
-        Attr(j, e->att);
-        j.Key("cx").Num(e->cx);
-        j.Key("cy").Num(e->cy);
-        j.Key("cr").Num(e->cr);
-        j.Key("sa").Num(e->sa);
-        j.Key("ea").Num(e->ea);
-        j.Key("he").Num(e->he);
-        j.Key("ka").Num(e->ka);
-      }
-      break;
-    case ykText:
-      if (const auto* e = At(g.EntText, g.EntTextN, en.no)) {
-        j.Key("txt").Open();
-        TextFields(j, *e);
-        j.Close();
-      }
-      break;
-    case ykPnt:
-      if (const auto* e = At(g.EntPnt, g.EntPntN, en.no)) {
-        Attr(j, e->att);
-        j.Key("px").Num(e->px);
-        j.Key("py").Num(e->py);
-      }
-      break;
-    case ykMark:
-      if (const auto* e = At(g.EntMark, g.EntMarkN, en.no)) {
-        Attr(j, e->att);
-        j.Key("px").Num(e->px);
-        j.Key("py").Num(e->py);
-        j.Key("bai").Num(e->bai);
-        j.Key("ang").Num(e->ang);
-        j.Key("cod").Int(e->cod);
-      }
-      break;
-    case ykDim:
-      if (const auto* e = At(g.EntDim, g.EntDimN, en.no)) {
-        Attr(j, e->att);
-        j.Key("lin").Open();
-        LineFields(j, e->lin);
-        j.Close();
-        j.Key("txt").Open();
-        TextFields(j, e->txt);
-        j.Close();
-      }
-      break;
-    case ykBlk:
-      if (const auto* e = At(g.EntBlk, g.EntBlkN, en.no)) {
-        Attr(j, e->att);
-        j.Key("px").Num(e->px);
-        j.Key("py").Num(e->py);
-        j.Key("nam").Str(e->nam);
-      }
-      break;
-    case ykSld2:
-      if (const auto* e = At(g.EntSld2, g.EntSld2N, en.no)) {
-        Attr(j, e->att);
-        j.Key("Color").Int(e->Color);
-        j.Key("x1").Num(e->x1);
-        j.Key("y1").Num(e->y1);
-        j.Key("x2").Num(e->x2);
-        j.Key("y2").Num(e->y2);
-      }
-      break;
-    case ykSld3:
-      if (const auto* e = At(g.EntSld3, g.EntSld3N, en.no)) {
-        Attr(j, e->att);
-        j.Key("Color").Int(e->Color);
-        j.Key("x1").Num(e->x1);
-        j.Key("y1").Num(e->y1);
-        j.Key("x2").Num(e->x2);
-        j.Key("y2").Num(e->y2);
-        j.Key("x3").Num(e->x3);
-        j.Key("y3").Num(e->y3);
-      }
-      break;
-    case ykSld4:
-      if (const auto* e = At(g.EntSld4, g.EntSld4N, en.no)) {
-        Attr(j, e->att);
-        j.Key("Color").Int(e->Color);
-        j.Key("x1").Num(e->x1);
-        j.Key("y1").Num(e->y1);
-        j.Key("x2").Num(e->x2);
-        j.Key("y2").Num(e->y2);
-        j.Key("x3").Num(e->x3);
-        j.Key("y3").Num(e->y3);
-        j.Key("x4").Num(e->x4);
-        j.Key("y4").Num(e->y4);
-      }
-      break;
-    case ykSldC:
-    case ykSldE: {
-      const auto* e = en.yn == ykSldC ? At(g.EntSldC, g.EntSldCN, en.no)
-                                      : At(g.EntSldE, g.EntSldEN, en.no);
-      if (e) {
-        RoundSolidFields(j, e->att, e->Color, e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da);
-        j.Key("fl").Int(e->fl);
-      }
-      break;
-    }
-    case ykSldO:
-    case ykSldG: {
-      const auto* e = en.yn == ykSldO ? At(g.EntSldO, g.EntSldON, en.no)
-                                      : At(g.EntSldG, g.EntSldGN, en.no);
-      if (e) {
-        RoundSolidFields(j, e->att, e->Color, e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da);
-        j.Key("ri").Num(e->ri);
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  VisitEntNo(g, en, [&j](auto, const auto& e) { Fields(j, e); });
   j.Close();
   j.EndLine();
 }
@@ -487,8 +450,8 @@ void Entity(JsonLines& j, const TJGdata& g, const TJwwEntNo& en) {
 bool DumpStore(const TJGdata& jg, std::FILE* out) {
   JsonLines j(out);
   Header(j, jg);
-  for (int32_t i = 0; i < jg.EntN && static_cast<size_t>(i) < jg.EntNo.size(); ++i)
-    Entity(j, jg, jg.EntNo[i]);
+  const size_t n = UsedCount(jg.EntNo, jg.EntN);
+  for (size_t i = 0; i < n; ++i) Entity(j, jg, jg.EntNo[i]);
   return j.Finish();
 }
 

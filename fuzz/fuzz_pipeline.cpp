@@ -287,25 +287,53 @@ class Shape {
 double Back(double v) { return MyStrToFloat(MyFloatToStr(v)); }
 
 const TJwwEntAttr* AttrOf(const TJGdata& d, const TJwwEntNo& e) {
-  const size_t i = static_cast<size_t>(e.no);
-  switch (e.yn) {
-    case ykLine: return &d.EntLine[i].att;
-    case ykCirc: return &d.EntCirc[i].att;
-    case ykArc: return &d.EntArc[i].att;
-    case ykText: return &d.EntText[i].att;
-    case ykPnt: return &d.EntPnt[i].att;
-    case ykMark: return &d.EntMark[i].att;
-    case ykDim: return &d.EntDim[i].att;
-    case ykBlk: return &d.EntBlk[i].att;
-    case ykSld2: return &d.EntSld2[i].att;
-    case ykSld3: return &d.EntSld3[i].att;
-    case ykSld4: return &d.EntSld4[i].att;
-    case ykSldC: return &d.EntSldC[i].att;
-    case ykSldE: return &d.EntSldE[i].att;
-    case ykSldO: return &d.EntSldO[i].att;
-    case ykSldG: return &d.EntSldG[i].att;
-    default: return nullptr;
-  }
+  const TJwwEntAttr* att = nullptr;
+  VisitEntNo(d, e, [&att](auto, const auto& x) { att = &x.att; });
+  return att;
+}
+
+// The record writer of each kind.
+void Record(TJGdata& s, TJwwKindTag<ykLine>, const TJwwEntLine& x) {
+  s.S_Line(x.x1, x.y1, x.x2, x.y2);
+}
+void Record(TJGdata& s, TJwwKindTag<ykCirc>, const TJwwEntCircle& x) {
+  s.S_Circle(x.cx, x.cy, x.cr);
+}
+void Record(TJGdata& s, TJwwKindTag<ykArc>, const TJwwEntArc& x) {
+  s.S_Arc(x.cx, x.cy, x.cr, x.sa, x.ea, x.he, x.ka);
+}
+void Record(TJGdata& s, TJwwKindTag<ykText>, const TJwwEntText& x) {
+  s.S_Text(x.no, x.x1, x.y1, x.x2, x.y2, x.st);
+}
+void Record(TJGdata& s, TJwwKindTag<ykPnt>, const TJwwEntPnt& x) { s.S_Ten(x.px, x.py); }
+void Record(TJGdata& s, TJwwKindTag<ykMark>, const TJwwEntMark& x) {
+  s.S_Mark(x.px, x.py, x.bai, x.ang, x.cod);
+}
+void Record(TJGdata& s, TJwwKindTag<ykDim>, const TJwwEntDim& x) {
+  s.S_Dim(x.lin.x1, x.lin.y1, x.lin.x2, x.lin.y2, x.txt.x1, x.txt.y1, x.txt.x2, x.txt.y2,
+          x.txt.st);
+}
+void Record(TJGdata&, TJwwKindTag<ykBlk>, const TJwwEntBlk&) {}  // blocks are not replayed
+void Record(TJGdata& s, TJwwKindTag<ykSld2>, const TJwwEntSld2& x) {
+  s.S_Solid2(x.x1, x.y1, x.x2, x.y2);
+}
+void Record(TJGdata& s, TJwwKindTag<ykSld3>, const TJwwEntSld3& x) {
+  s.S_Solid3(x.x1, x.y1, x.x2, x.y2, x.x3, x.y3);
+}
+void Record(TJGdata& s, TJwwKindTag<ykSld4>, const TJwwEntSld4& x) {
+  s.S_Solid4(x.x1, x.y1, x.x2, x.y2, x.x3, x.y3, x.x4, x.y4);
+}
+void Record(TJGdata& s, TJwwKindTag<ykSldC>, const TJwwEntSldC& x) {
+  s.S_SolidC(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.fl);
+}
+void Record(TJGdata& s, TJwwKindTag<ykSldE>, const TJwwEntSldC& x) {
+  s.S_SolidD(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.fl);
+}
+void Record(TJGdata& s, TJwwKindTag<ykSldO>, const TJwwEntSldD& x) {
+  s.S_SolidO(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.ri);
+}
+void Record(TJGdata& s, TJwwKindTag<ykSldG>, const TJwwEntSldD& x) {
+  s.S_SolidG(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.ri);
 }
 
 // Whether the writer of the entity's kind writes a record for its geometry,
@@ -314,83 +342,8 @@ bool Written(const TJGdata& d, const TJwwEntNo& e) {
   static TJGdata scratch;
   if (scratch.t_MemN > 900) scratch.StopJwwGaibu();
   const int32_t before = scratch.t_MemN;
-  const size_t i = static_cast<size_t>(e.no);
-  TJGdata& s = scratch;
-  switch (e.yn) {
-    case ykLine: {
-      const TJwwEntLine& x = d.EntLine[i];
-      s.S_Line(x.x1, x.y1, x.x2, x.y2);
-      break;
-    }
-    case ykCirc: {
-      const TJwwEntCircle& x = d.EntCirc[i];
-      s.S_Circle(x.cx, x.cy, x.cr);
-      break;
-    }
-    case ykArc: {
-      const TJwwEntArc& x = d.EntArc[i];
-      s.S_Arc(x.cx, x.cy, x.cr, x.sa, x.ea, x.he, x.ka);
-      break;
-    }
-    case ykText: {
-      const TJwwEntText& x = d.EntText[i];
-      s.S_Text(x.no, x.x1, x.y1, x.x2, x.y2, x.st);
-      break;
-    }
-    case ykPnt: {
-      const TJwwEntPnt& x = d.EntPnt[i];
-      s.S_Ten(x.px, x.py);
-      break;
-    }
-    case ykMark: {
-      const TJwwEntMark& x = d.EntMark[i];
-      s.S_Mark(x.px, x.py, x.bai, x.ang, x.cod);
-      break;
-    }
-    case ykDim: {
-      const TJwwEntDim& x = d.EntDim[i];
-      s.S_Dim(x.lin.x1, x.lin.y1, x.lin.x2, x.lin.y2, x.txt.x1, x.txt.y1, x.txt.x2, x.txt.y2,
-              x.txt.st);
-      break;
-    }
-    case ykSld2: {
-      const TJwwEntSld2& x = d.EntSld2[i];
-      s.S_Solid2(x.x1, x.y1, x.x2, x.y2);
-      break;
-    }
-    case ykSld3: {
-      const TJwwEntSld3& x = d.EntSld3[i];
-      s.S_Solid3(x.x1, x.y1, x.x2, x.y2, x.x3, x.y3);
-      break;
-    }
-    case ykSld4: {
-      const TJwwEntSld4& x = d.EntSld4[i];
-      s.S_Solid4(x.x1, x.y1, x.x2, x.y2, x.x3, x.y3, x.x4, x.y4);
-      break;
-    }
-    case ykSldC: {
-      const TJwwEntSldC& x = d.EntSldC[i];
-      s.S_SolidC(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.fl);
-      break;
-    }
-    case ykSldE: {
-      const TJwwEntSldC& x = d.EntSldE[i];
-      s.S_SolidD(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.fl);
-      break;
-    }
-    case ykSldO: {
-      const TJwwEntSldD& x = d.EntSldO[i];
-      s.S_SolidO(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.ri);
-      break;
-    }
-    case ykSldG: {
-      const TJwwEntSldD& x = d.EntSldG[i];
-      s.S_SolidG(x.cx, x.cy, x.cr, x.he, x.ka, x.sa, x.da, x.ri);
-      break;
-    }
-    default: return false;  // blocks are not replayed
-  }
-  return s.t_MemN != before;
+  VisitEntNo(d, e, [](auto kind, const auto& x) { Record(scratch, kind, x); });
+  return scratch.t_MemN != before;
 }
 
 // The text attributes a text or dimension text is written with: base code,
@@ -423,148 +376,100 @@ void ReadTextAttr(const TJwwEntText& t, Shape& sh) {
   if (t.cn == 0) sh.Num(t.mw).Num(t.mh).Num(t.md).Int(t.att.Col);
 }
 
-// The shape the entity of d should read back with, or "" where it is not
-// compared: polygon solids of three or four corners (the reply's digits may
-// reduce them), dimensions with a blank text (they get the line's length)
-// and texts whose font cannot be compared.
-std::string ExpectedShape(const TJGdata& d, const TJwwEntNo& e, const Args& a) {
-  const size_t i = static_cast<size_t>(e.no);
+// The geometry of an entity as a shape, its numbers through num: as they
+// read back (Same) or as the reply should carry them (Back). Kinds without
+// one (polygon solids of three or four corners, whose corners the reply's
+// digits may reduce, and blocks) are not compared.
+double Same(double v) { return v; }
+using NumOf = double (*)(double);
+
+void Geometry(Shape& sh, const TJwwEntLine& x, NumOf num) {
+  sh.Num(num(x.x1)).Num(num(x.y1)).Num(num(x.x2)).Num(num(x.y2));
+}
+void Geometry(Shape& sh, const TJwwEntCircle& x, NumOf num) {
+  sh.Num(num(x.cx)).Num(num(x.cy)).Num(num(x.cr));
+}
+void Geometry(Shape& sh, const TJwwEntArc& x, NumOf num) {
+  sh.Num(num(x.cx)).Num(num(x.cy)).Num(num(x.cr)).Num(num(x.sa)).Num(num(x.ea));
+  sh.Num(num(x.he)).Num(num(x.ka));
+}
+void Geometry(Shape& sh, const TJwwEntPnt& x, NumOf num) { sh.Num(num(x.px)).Num(num(x.py)); }
+void Geometry(Shape& sh, const TJwwEntMark& x, NumOf num) {
+  sh.Num(num(x.px)).Num(num(x.py)).Num(num(x.bai)).Num(num(x.ang)).Int(x.cod);
+}
+void Geometry(Shape& sh, const TJwwEntText& x, NumOf num) {
+  sh.Int(x.no).Num(num(x.x1)).Num(num(x.y1)).Num(num(x.x2)).Num(num(x.y2)).Text(x.st);
+}
+void Geometry(Shape& sh, const TJwwEntDim& x, NumOf num) {
+  Geometry(sh, x.lin, num);
+  sh.Num(num(x.txt.x1)).Num(num(x.txt.y1)).Num(num(x.txt.x2)).Num(num(x.txt.y2));
+  sh.Text(x.txt.st);
+}
+void Geometry(Shape& sh, const TJwwEntSld2& x, NumOf num) {
+  sh.Num(num(x.x1)).Num(num(x.y1)).Num(num(x.x2)).Num(num(x.y2));
+}
+void Geometry(Shape& sh, const TJwwEntSldC& x, NumOf num) {
+  sh.Num(num(x.cx)).Num(num(x.cy)).Num(num(x.cr)).Num(num(x.he)).Num(num(x.ka));
+  sh.Num(num(x.sa)).Num(num(x.da)).Int(x.fl);
+}
+void Geometry(Shape& sh, const TJwwEntSldD& x, NumOf num) {
+  sh.Num(num(x.cx)).Num(num(x.cy)).Num(num(x.cr)).Num(num(x.he)).Num(num(x.ka));
+  sh.Num(num(x.sa)).Num(num(x.da)).Num(num(x.ri));
+}
+
+template <class T>
+constexpr bool kCompared = requires(Shape& sh, const T& x) { Geometry(sh, x, Same); };
+
+// The shape an entity should read back with, or "" where it is not compared:
+// kinds without a geometry, dimensions with a blank text (they get the line's
+// length) and texts whose font cannot be compared.
+template <class T>
+std::string ExpectedShapeOf(const TJGdata&, const T& x, const Args&) {
   Shape sh;
-  switch (e.yn) {
-    case ykLine: {
-      const TJwwEntLine& x = d.EntLine[i];
-      sh.Num(Back(x.x1)).Num(Back(x.y1)).Num(Back(x.x2)).Num(Back(x.y2));
-      break;
-    }
-    case ykCirc: {
-      const TJwwEntCircle& x = d.EntCirc[i];
-      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr));
-      break;
-    }
-    case ykArc: {
-      const TJwwEntArc& x = d.EntArc[i];
-      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr)).Num(Back(x.sa)).Num(Back(x.ea));
-      sh.Num(Back(x.he)).Num(Back(x.ka));
-      break;
-    }
-    case ykPnt: {
-      const TJwwEntPnt& x = d.EntPnt[i];
-      sh.Num(Back(x.px)).Num(Back(x.py));
-      break;
-    }
-    case ykMark: {
-      // Mark codes outside -7..11 become -3; a factor of 0 becomes 1.
-      const TJwwEntMark& x = d.EntMark[i];
-      const double bai = std::fabs(x.bai) <= 1e-10 ? 1.0 : x.bai;
-      const int32_t cod = x.cod < -7 || x.cod > 11 ? -3 : x.cod;
-      sh.Num(Back(x.px)).Num(Back(x.py)).Num(Back(bai)).Num(Back(x.ang)).Int(cod);
-      break;
-    }
-    case ykText: {
-      const TJwwEntText& x = d.EntText[i];
-      sh.Int(x.no >= 1 && x.no <= 9 ? x.no : 0);
-      sh.Num(Back(x.x1)).Num(Back(x.y1)).Num(Back(x.x2)).Num(Back(x.y2)).Text(x.st);
-      if (!ExpectedTextAttr(d, x, a, sh)) return "";
-      break;
-    }
-    case ykDim: {
-      const TJwwEntDim& x = d.EntDim[i];
-      if (MyRemoveSpaces(x.txt.st).empty()) return "";
-      sh.Num(Back(x.lin.x1)).Num(Back(x.lin.y1)).Num(Back(x.lin.x2)).Num(Back(x.lin.y2));
-      sh.Num(Back(x.txt.x1)).Num(Back(x.txt.y1)).Num(Back(x.txt.x2)).Num(Back(x.txt.y2));
-      sh.Text(x.txt.st);
-      if (!ExpectedTextAttr(d, x.txt, a, sh)) return "";
-      break;
-    }
-    case ykSld2: {
-      const TJwwEntSld2& x = d.EntSld2[i];
-      sh.Num(Back(x.x1)).Num(Back(x.y1)).Num(Back(x.x2)).Num(Back(x.y2));
-      break;
-    }
-    case ykSldC:
-    case ykSldE: {
-      const TJwwEntSldC& x = e.yn == ykSldC ? d.EntSldC[i] : d.EntSldE[i];
-      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr)).Num(Back(x.he)).Num(Back(x.ka));
-      sh.Num(Back(x.sa)).Num(Back(x.da)).Int(x.fl);
-      break;
-    }
-    case ykSldO:
-    case ykSldG: {
-      const TJwwEntSldD& x = e.yn == ykSldO ? d.EntSldO[i] : d.EntSldG[i];
-      sh.Num(Back(x.cx)).Num(Back(x.cy)).Num(Back(x.cr)).Num(Back(x.he)).Num(Back(x.ka));
-      sh.Num(Back(x.sa)).Num(Back(x.da)).Num(Back(x.ri));
-      break;
-    }
-    default:
-      return "";
-  }
+  if constexpr (kCompared<T>) Geometry(sh, x, Back);
+  return sh.str();
+}
+std::string ExpectedShapeOf(const TJGdata&, const TJwwEntMark& x, const Args&) {
+  // Mark codes outside -7..11 become -3; a factor of 0 becomes 1.
+  TJwwEntMark m = x;
+  if (std::fabs(m.bai) <= 1e-10) m.bai = 1.0;
+  if (m.cod < -7 || m.cod > 11) m.cod = -3;
+  Shape sh;
+  Geometry(sh, m, Back);
+  return sh.str();
+}
+std::string ExpectedShapeOf(const TJGdata& d, const TJwwEntText& x, const Args& a) {
+  TJwwEntText t = x;
+  if (t.no < 1 || t.no > 9) t.no = 0;
+  Shape sh;
+  Geometry(sh, t, Back);
+  return ExpectedTextAttr(d, x, a, sh) ? sh.str() : "";
+}
+std::string ExpectedShapeOf(const TJGdata& d, const TJwwEntDim& x, const Args& a) {
+  if (MyRemoveSpaces(x.txt.st).empty()) return "";
+  Shape sh;
+  Geometry(sh, x, Back);
+  return ExpectedTextAttr(d, x.txt, a, sh) ? sh.str() : "";
+}
+
+// The shape of an entity read back, in the form of ExpectedShapeOf.
+template <class T>
+std::string ReadShapeOf(const T& x) {
+  Shape sh;
+  if constexpr (kCompared<T>) Geometry(sh, x, Same);
+  if constexpr (std::is_same_v<T, TJwwEntText>) ReadTextAttr(x, sh);
+  if constexpr (std::is_same_v<T, TJwwEntDim>) ReadTextAttr(x.txt, sh);
   return sh.str();
 }
 
-// The shape of an entity read back, in the form of ExpectedShape.
-std::string ReadShape(const TJGdata& b, const TJwwEntNo& e) {
-  const size_t i = static_cast<size_t>(e.no);
-  Shape sh;
-  switch (e.yn) {
-    case ykLine: {
-      const TJwwEntLine& x = b.EntLine[i];
-      sh.Num(x.x1).Num(x.y1).Num(x.x2).Num(x.y2);
-      break;
-    }
-    case ykCirc: {
-      const TJwwEntCircle& x = b.EntCirc[i];
-      sh.Num(x.cx).Num(x.cy).Num(x.cr);
-      break;
-    }
-    case ykArc: {
-      const TJwwEntArc& x = b.EntArc[i];
-      sh.Num(x.cx).Num(x.cy).Num(x.cr).Num(x.sa).Num(x.ea).Num(x.he).Num(x.ka);
-      break;
-    }
-    case ykPnt: {
-      const TJwwEntPnt& x = b.EntPnt[i];
-      sh.Num(x.px).Num(x.py);
-      break;
-    }
-    case ykMark: {
-      const TJwwEntMark& x = b.EntMark[i];
-      sh.Num(x.px).Num(x.py).Num(x.bai).Num(x.ang).Int(x.cod);
-      break;
-    }
-    case ykText: {
-      const TJwwEntText& x = b.EntText[i];
-      sh.Int(x.no).Num(x.x1).Num(x.y1).Num(x.x2).Num(x.y2).Text(x.st);
-      ReadTextAttr(x, sh);
-      break;
-    }
-    case ykDim: {
-      const TJwwEntDim& x = b.EntDim[i];
-      sh.Num(x.lin.x1).Num(x.lin.y1).Num(x.lin.x2).Num(x.lin.y2);
-      sh.Num(x.txt.x1).Num(x.txt.y1).Num(x.txt.x2).Num(x.txt.y2).Text(x.txt.st);
-      ReadTextAttr(x.txt, sh);
-      break;
-    }
-    case ykSld2: {
-      const TJwwEntSld2& x = b.EntSld2[i];
-      sh.Num(x.x1).Num(x.y1).Num(x.x2).Num(x.y2);
-      break;
-    }
-    case ykSldC:
-    case ykSldE: {
-      const TJwwEntSldC& x = e.yn == ykSldC ? b.EntSldC[i] : b.EntSldE[i];
-      sh.Num(x.cx).Num(x.cy).Num(x.cr).Num(x.he).Num(x.ka).Num(x.sa).Num(x.da).Int(x.fl);
-      break;
-    }
-    case ykSldO:
-    case ykSldG: {
-      const TJwwEntSldD& x = e.yn == ykSldO ? b.EntSldO[i] : b.EntSldG[i];
-      sh.Num(x.cx).Num(x.cy).Num(x.cr).Num(x.he).Num(x.ka).Num(x.sa).Num(x.da).Num(x.ri);
-      break;
-    }
-    default:
-      break;
+// The RGB colour of a solid, kFree for other kinds.
+template <class T>
+int64_t ColorOf(const T& x) {
+  if constexpr (requires { x.Color; }) {
+    return x.Color;
+  } else {
+    return kFree;
   }
-  return sh.str();
 }
 
 // The entities the replay of d with args should read back as, in the order
@@ -590,6 +495,12 @@ std::vector<Entity> Expected(const TJGdata& d, bool polylines, const Args& a) {
     if (polylines && crv > 0) blocks[crv];  // the block is written, empty or not
     if (!Written(d, e)) continue;
     const TJwwEntAttr& att = *AttrOf(d, e);
+    int64_t color = kFree;
+    std::string shape;
+    VisitEntNo(d, e, [&](auto, const auto& el) {
+      color = ColorOf(el);
+      shape = ExpectedShapeOf(d, el, a);
+    });
     Entity x;
     x.f.fill(kFree);
     x.f[fKind] = KindClass(e.yn);
@@ -612,23 +523,10 @@ std::vector<Entity> Expected(const TJGdata& d, bool polylines, const Args& a) {
         x.f[fCol] = pick(a[2], att.Col);  // the point colour
         x.f[fWid] = width(pick(a[4], att.Wid));
         break;
-      case ykSld2:
-      case ykSld3:
-      case ykSld4:
-      case ykSldC:
-      case ykSldE:
-      case ykSldO:
-      case ykSldG: {
-        int32_t color = 0;
-        switch (e.yn) {
-          case ykSld2: color = d.EntSld2[static_cast<size_t>(e.no)].Color; break;
-          case ykSld3: color = d.EntSld3[static_cast<size_t>(e.no)].Color; break;
-          case ykSld4: color = d.EntSld4[static_cast<size_t>(e.no)].Color; break;
-          case ykSldC: color = d.EntSldC[static_cast<size_t>(e.no)].Color; break;
-          case ykSldE: color = d.EntSldE[static_cast<size_t>(e.no)].Color; break;
-          case ykSldO: color = d.EntSldO[static_cast<size_t>(e.no)].Color; break;
-          default: color = d.EntSldG[static_cast<size_t>(e.no)].Color; break;
-        }
+      default: {
+        // Texts and dimensions: their colours are part of the shape.
+        if (color == kFree) break;
+        // Solids, the kinds with an RGB colour.
         // Colour 10 is the RGB colour of the solid colour record.
         if (a[2] == -1) {
           x.f[fCol] = att.Col;
@@ -640,10 +538,8 @@ std::vector<Entity> Expected(const TJGdata& d, bool polylines, const Args& a) {
         if (e.yn == ykSld2 || e.yn == ykSldE) x.f[fWid] = width(pick(a[4], att.Wid));
         break;
       }
-      default:  // texts and dimensions: their colours are part of the shape
-        break;
     }
-    x.shape = ExpectedShape(d, e, a);
+    x.shape = shape;
     if (polylines && crv > 0) {
       blocks[crv].push_back(x);
     } else {
@@ -677,17 +573,10 @@ std::vector<Entity> ReadBack(const TJGdata& b, const std::vector<Entity>& expect
     x.f[fCol] = att.Col;
     x.f[fLtp] = att.Ltp;
     x.f[fWid] = att.Wid;
-    switch (e.yn) {
-      case ykSld2: x.f[fRgb] = b.EntSld2[static_cast<size_t>(e.no)].Color; break;
-      case ykSld3: x.f[fRgb] = b.EntSld3[static_cast<size_t>(e.no)].Color; break;
-      case ykSld4: x.f[fRgb] = b.EntSld4[static_cast<size_t>(e.no)].Color; break;
-      case ykSldC: x.f[fRgb] = b.EntSldC[static_cast<size_t>(e.no)].Color; break;
-      case ykSldE: x.f[fRgb] = b.EntSldE[static_cast<size_t>(e.no)].Color; break;
-      case ykSldO: x.f[fRgb] = b.EntSldO[static_cast<size_t>(e.no)].Color; break;
-      case ykSldG: x.f[fRgb] = b.EntSldG[static_cast<size_t>(e.no)].Color; break;
-      default: x.f[fRgb] = kFree; break;
-    }
-    x.shape = ReadShape(b, e);
+    VisitEntNo(b, e, [&x](auto, const auto& el) {
+      x.f[fRgb] = ColorOf(el);
+      x.shape = ReadShapeOf(el);
+    });
     if (static_cast<size_t>(i) < expected.size()) {
       const Entity& want = expected[static_cast<size_t>(i)];
       for (size_t k = 0; k < kFields; ++k) {

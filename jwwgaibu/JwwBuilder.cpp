@@ -150,8 +150,7 @@ void TJGdata::A_Attr(int32_t att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (SamePoint(ax1, ay1, ax2, ay2)) return;
-  AddEntNo(ykLine, EntLineN);
-  TJwwEntLine& e = AppendSlot(EntLine, EntLineN);
+  TJwwEntLine& e = AppendEntity<ykLine>();
   SetEntAttr(e.att);
   e.CrvNo = 0;
   e.x1 = ax1;
@@ -161,8 +160,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  AddEntNo(ykPnt, EntPntN);
-  TJwwEntPnt& e = AppendSlot(EntPnt, EntPntN);
+  TJwwEntPnt& e = AppendEntity<ykPnt>();
   SetEntAttr(e.att);
   e.att.Col = w_PtCol;
   e.px = ax;
@@ -172,8 +170,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (NearZero(abai)) abai = 1.0;
-  AddEntNo(ykMark, EntMarkN);
-  TJwwEntMark& e = AppendSlot(EntMark, EntMarkN);
+  TJwwEntMark& e = AppendEntity<ykMark>();
   SetEntAttr(e.att);
   e.att.Col = w_PtCol;
   e.px = ax;
@@ -185,8 +182,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (ar <= kTol) return;
-  AddEntNo(ykCirc, EntCircN);
-  TJwwEntCircle& e = AppendSlot(EntCirc, EntCircN);
+  TJwwEntCircle& e = AppendEntity<ykCirc>();
   SetEntAttr(e.att);
   e.cx = ax;
   e.cy = ay;
@@ -197,8 +193,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
                     double aka) {
   if (ar <= kTol) return;
   if (NearZero(ah)) ah = 1.0;
-  AddEntNo(ykArc, EntArcN);
-  TJwwEntArc& e = AppendSlot(EntArc, EntArcN);
+  TJwwEntArc& e = AppendEntity<ykArc>();
   SetEntAttr(e.att);
   e.cx = ax;
   e.cy = ay;
@@ -216,8 +211,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   if (ano < 0 || ano > 9) ano = 0;
   if (NearZero(ax2) && NearZero(ay2)) return;
   if (MyRemoveSpaces(am).empty()) return;
-  AddEntNo(ykText, EntTextN);
-  TJwwEntText& e = AppendSlot(EntText, EntTextN);
+  TJwwEntText& e = AppendEntity<ykText>();
   SetEntAttr(e.att);
   e.no = ano;
   SetTextKind(*this, e);
@@ -236,8 +230,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (NearZero(tx2) && NearZero(ty2)) return;
   std::u16string text =
       MyRemoveSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
-  AddEntNo(ykDim, EntDimN);
-  TJwwEntDim& e = AppendSlot(EntDim, EntDimN);
+  TJwwEntDim& e = AppendEntity<ykDim>();
   SetEntAttr(e.att);
   SetEntAttr(e.lin.att);
   e.lin.CrvNo = 0;
@@ -258,8 +251,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (SamePoint(ax1, ay1, ax2, ay2)) return;
-  AddEntNo(ykSld2, EntSld2N);
-  TJwwEntSld2& e = AppendSlot(EntSld2, EntSld2N);
+  TJwwEntSld2& e = AppendEntity<ykSld2>();
   SetEntAttr(e.att);
   e.Color = w_SlCol;
   e.x1 = ax1;
@@ -270,8 +262,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) || SamePoint(ax3, ay3, ax1, ay1)) return;
-  AddEntNo(ykSld3, EntSld3N);
-  TJwwEntSld3& e = AppendSlot(EntSld3, EntSld3N);
+  TJwwEntSld3& e = AppendEntity<ykSld3>();
   SetEntAttr(e.att);
   e.Color = w_SlCol;
   e.x1 = ax1;
@@ -291,8 +282,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
   const jwwshape::QuadShape q = jwwshape::ReduceQuad(x, y);
   if (q.corners == 0) return;
   if (q.corners == 3) return A_Solid3(x[q.i], y[q.i], x[q.j], y[q.j], x[q.k], y[q.k]);
-  AddEntNo(ykSld4, EntSld4N);
-  TJwwEntSld4& e = AppendSlot(EntSld4, EntSld4N);
+  TJwwEntSld4& e = AppendEntity<ykSld4>();
   SetEntAttr(e.att);
   e.Color = w_SlCol;
   e.x1 = ax1;
@@ -340,8 +330,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int32_t acod) {
   if (ar <= kTol || NearZero(ah)) return;
   if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
-  AddEntNo(ykSldC, EntSldCN);
-  TJwwEntSldC& e = AppendSlot(EntSldC, EntSldCN);
+  TJwwEntSldC& e = AppendEntity<ykSldC>();
   SetEntAttr(e.att);
   SetCircleSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
 }
@@ -350,8 +339,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int32_t acod) {
   if (ar <= kTol || NearZero(ah)) return;
   if (acod != 0 && acod != 100) return;
-  AddEntNo(ykSldE, EntSldEN);
-  TJwwEntSldC& e = AppendSlot(EntSldE, EntSldEN);
+  TJwwEntSldC& e = AppendEntity<ykSldE>();
   SetEntAttr(e.att);
   SetCircleSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
 }
@@ -359,8 +347,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (RingDegenerate(ar, ah, ari)) return;
-  AddEntNo(ykSldO, EntSldON);
-  TJwwEntSldD& e = AppendSlot(EntSldO, EntSldON);
+  TJwwEntSldD& e = AppendEntity<ykSldO>();
   SetEntAttr(e.att);
   SetRingSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
 }
@@ -368,8 +355,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (RingDegenerate(ar, ah, ari)) return;
-  AddEntNo(ykSldG, EntSldGN);
-  TJwwEntSldD& e = AppendSlot(EntSldG, EntSldGN);
+  TJwwEntSldD& e = AppendEntity<ykSldG>();
   SetEntAttr(e.att);
   SetRingSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
 }

@@ -13,6 +13,7 @@
 // JwwStore.cpp, JwwReader.cpp, JwwWriter*.cpp, JwwReplay.cpp, JwwBuilder.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -20,6 +21,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // --- Records ------------------------------------------------------------------
@@ -167,6 +170,9 @@ enum TJwwKind : int32_t {
   ykSldO = 14,
   ykSldG = 15,
 };
+// The codes run without a gap from the first kind to the last.
+inline constexpr int32_t kFirstKind = ykLine;
+inline constexpr int32_t kLastKind = ykSldG;
 
 // --- The reply buffer -------------------------------------------------------------
 
@@ -507,6 +513,10 @@ class TJGdata {
 
  private:
   void AddEntNo(int32_t yn, int32_t no);
+  // Appends one element of kind K: its entry in EntNo, then the element
+  // (zeroed) in the kind's array; defined after the kind table below.
+  template <TJwwKind K>
+  auto& AppendEntity();
   void SetEntAttr(TJwwEntAttr& att);
   void ReadTempLine(std::u16string_view line);
   // Reader internals (JwwReader.cpp): the token table of one line, kept from
@@ -524,28 +534,102 @@ class TJGdata {
                   int32_t mode);
   int32_t ConvLtp(int32_t ltp);
   static int32_t ColToRGB(int32_t col);
-
-  // Replay writers, one per kind (JwwReplay.cpp). S_EntOne dispatches one
-  // entry of EntNo; S_EntLinep writes a line that may open, continue or close
-  // a polyline block (k: position in EntNo of the entry that may continue it,
-  // -1 for none; p: the replay's current polyline number, read and updated).
-  void S_EntOne(const TJwwEntNo& e, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                int32_t a5, int32_t a6, int32_t a7, int32_t a8);
-  void S_EntLinep(int32_t i, int32_t k, int32_t& p, int32_t a1, int32_t a2, int32_t a3,
-                  int32_t a4, int32_t a5);
-  void S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
-  void S_EntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
-  void S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
-  void S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t a7);
-  void S_EntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
-  void S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
-  void S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
-                int32_t a6, int32_t a7);
-  void S_EntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8);
-  void S_EntSld3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
-  void S_EntSld4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
-  void S_EntSldC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
-  void S_EntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8);
-  void S_EntSldO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
-  void S_EntSldG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
 };
+
+// --- The kind table ---------------------------------------------------------------
+//
+// Every entity kind with its code, its array and count in the store, and its
+// name (the part of its fields' names between "Ent" and "N"). Whatever works on
+// every kind (growth and release of the store, the replay, the dump, checks of a
+// store) walks this table with ForEachKind or looks up one EntNo entry with
+// VisitEntNo, so that a new kind is one row here beside its struct, its reader
+// rule and its writer.
+
+template <TJwwKind K>
+using TJwwKindTag = std::integral_constant<TJwwKind, K>;
+template <TJwwKind K>
+inline constexpr TJwwKindTag<K> kKind{};
+
+// A kind's array and count in a store, const or not, and the kind's name.
+template <class Arr, class Count>
+struct TJwwKindRow {
+  Arr& arr;
+  Count& count;
+  const char* name;
+};
+
+template <class Arr, class Count>
+TJwwKindRow<Arr, Count> MakeKindRow(Arr& arr, Count& count, const char* name) {
+  return {arr, count, name};
+}
+
+// The rows, one per kind code. Store is TJGdata or const TJGdata.
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykLine>) { return MakeKindRow(d.EntLine, d.EntLineN, "Line"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykCirc>) { return MakeKindRow(d.EntCirc, d.EntCircN, "Circ"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykArc>) { return MakeKindRow(d.EntArc, d.EntArcN, "Arc"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykText>) { return MakeKindRow(d.EntText, d.EntTextN, "Text"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykPnt>) { return MakeKindRow(d.EntPnt, d.EntPntN, "Pnt"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykMark>) { return MakeKindRow(d.EntMark, d.EntMarkN, "Mark"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykDim>) { return MakeKindRow(d.EntDim, d.EntDimN, "Dim"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykBlk>) { return MakeKindRow(d.EntBlk, d.EntBlkN, "Blk"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSld2>) { return MakeKindRow(d.EntSld2, d.EntSld2N, "Sld2"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSld3>) { return MakeKindRow(d.EntSld3, d.EntSld3N, "Sld3"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSld4>) { return MakeKindRow(d.EntSld4, d.EntSld4N, "Sld4"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSldC>) { return MakeKindRow(d.EntSldC, d.EntSldCN, "SldC"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSldE>) { return MakeKindRow(d.EntSldE, d.EntSldEN, "SldE"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSldO>) { return MakeKindRow(d.EntSldO, d.EntSldON, "SldO"); }
+template <class Store> auto KindRow(Store& d, TJwwKindTag<ykSldG>) { return MakeKindRow(d.EntSldG, d.EntSldGN, "SldG"); }
+
+// Calls visit(kind, row) for every kind in the order of the codes; kind is a
+// TJwwKindTag, so that the visitor can tell the kinds apart at compile time
+// (decltype(kind)::value) even where two share a struct.
+template <class Store, class Visit>
+void ForEachKind(Store& d, Visit&& visit) {
+  [&]<int32_t... I>(std::integer_sequence<int32_t, I...>) {
+    (visit(TJwwKindTag<static_cast<TJwwKind>(kFirstKind + I)>{},
+           KindRow(d, TJwwKindTag<static_cast<TJwwKind>(kFirstKind + I)>{})),
+     ...);
+  }(std::make_integer_sequence<int32_t, kLastKind - kFirstKind + 1>{});
+}
+
+// The used part of a store array: its count, but never beyond its length.
+template <class T>
+size_t UsedCount(const std::vector<T>& arr, int32_t count) {
+  return count <= 0 ? 0 : std::min(static_cast<size_t>(count), arr.size());
+}
+
+// Element no of an array with the given count, or null when no lies outside
+// the used part.
+template <class T>
+T* UsedAt(std::vector<T>& arr, int32_t count, int32_t no) {
+  return no >= 0 && static_cast<size_t>(no) < UsedCount(arr, count) ? &arr[static_cast<size_t>(no)]
+                                                                     : nullptr;
+}
+template <class T>
+const T* UsedAt(const std::vector<T>& arr, int32_t count, int32_t no) {
+  return no >= 0 && static_cast<size_t>(no) < UsedCount(arr, count) ? &arr[static_cast<size_t>(no)]
+                                                                     : nullptr;
+}
+
+// Calls visit(kind, element) for the element an entry of EntNo names. False,
+// and nothing called, for an unknown kind code or an index outside the used
+// part of the kind's array.
+template <class Store, class Visit>
+bool VisitEntNo(Store& d, const TJwwEntNo& e, Visit&& visit) {
+  bool visited = false;
+  ForEachKind(d, [&](auto kind, auto row) {
+    if (e.yn != decltype(kind)::value) return;
+    if (auto* x = UsedAt(row.arr, row.count, e.no)) {
+      visit(kind, *x);
+      visited = true;
+    }
+  });
+  return visited;
+}
+
+template <TJwwKind K>
+auto& TJGdata::AppendEntity() {
+  auto row = KindRow(*this, TJwwKindTag<K>{});
+  AddEntNo(K, row.count);
+  return AppendSlot(row.arr, row.count);
+}

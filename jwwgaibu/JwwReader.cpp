@@ -407,11 +407,10 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   const int32_t n = rs.count;
   if (EntN >= kMaxEntities) return false;
 
-  // Appends one element of kind yn: order list first, then the element with
+  // Appends one element of a kind: order list first, then the element with
   // the working attributes.
-  auto append = [this](TJwwKind yn, auto& arr, int32_t& count) -> auto& {
-    AddEntNo(yn, count);
-    auto& e = AppendSlot(arr, count);
+  auto append = [this](auto kind) -> auto& {
+    auto& e = AppendEntity<decltype(kind)::value>();
     SetEntAttr(e.att);
     return e;
   };
@@ -446,12 +445,12 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
     t.st = rs.Str(5);
   };
   auto addSld2 = [&](double x1, double y1, double x2, double y2) {
-    TJwwEntSld2& e = append(ykSld2, EntSld2, EntSld2N);
+    TJwwEntSld2& e = append(kKind<ykSld2>);
     e.Color = w_SlCol;
     e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
   };
   auto addSld3 = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
-    TJwwEntSld3& e = append(ykSld3, EntSld3, EntSld3N);
+    TJwwEntSld3& e = append(kKind<ykSld3>);
     e.Color = w_SlCol;
     e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2, e.x3 = x3, e.y3 = y3;
   };
@@ -469,12 +468,12 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   // 33-34: circle, arc.
   if (t0 == u"ci"sv && (n == 4 || n >= 8)) {
     if (n == 4) {
-      TJwwEntCircle& e = append(ykCirc, EntCirc, EntCircN);
+      TJwwEntCircle& e = append(kKind<ykCirc>);
       e.cx = rs.Num(1);
       e.cy = rs.Num(2);
       e.cr = rs.Num(3);
     } else {
-      TJwwEntArc& e = append(ykArc, EntArc, EntArcN);
+      TJwwEntArc& e = append(kKind<ykArc>);
       e.cx = rs.Num(1);
       e.cy = rs.Num(2);
       e.cr = rs.Num(3);
@@ -489,14 +488,14 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   // 35: text; "cs" while a dimension is open completes the dimension.
   if (const int32_t variant = TextVariant(t0); variant >= 0 && n >= 6) {
     if (w_DimFl && variant == 2) {
-      TJwwEntDim& e = append(ykDim, EntDim, EntDimN);
+      TJwwEntDim& e = append(kKind<ykDim>);
       e.lin = EntSunLine;
       e.lin.CrvNo = 0;
       SetEntAttr(e.txt.att);
       e.txt.no = 2;
       textFields(e.txt);
     } else {
-      TJwwEntText& e = append(ykText, EntText, EntTextN);
+      TJwwEntText& e = append(kKind<ykText>);
       e.no = variant;
       textFields(e);
     }
@@ -506,12 +505,12 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   // 36-37: point, mark; both take the point colour.
   if (t0 == u"pt"sv && (n == 3 || n >= 6)) {
     if (n == 3) {
-      TJwwEntPnt& e = append(ykPnt, EntPnt, EntPntN);
+      TJwwEntPnt& e = append(kKind<ykPnt>);
       e.px = rs.Num(1);
       e.py = rs.Num(2);
       e.att.Col = w_PtCol;
     } else {
-      TJwwEntMark& e = append(ykMark, EntMark, EntMarkN);
+      TJwwEntMark& e = append(kKind<ykMark>);
       e.px = rs.Num(1);
       e.py = rs.Num(2);
       e.att.Col = w_PtCol;
@@ -524,7 +523,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   }
   // 38: block reference.
   if (t0 == u"BL"sv && n >= 4) {
-    TJwwEntBlk& e = append(ykBlk, EntBlk, EntBlkN);
+    TJwwEntBlk& e = append(kKind<ykBlk>);
     e.px = rs.Num(1);
     e.py = rs.Num(2);
     e.nam = rs.Str(3);
@@ -563,7 +562,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
       } else if (p12) {
         addSld3(x1, y1, x3, y3, x4, y4);
       } else {
-        TJwwEntSld4& e = append(ykSld4, EntSld4, EntSld4N);
+        TJwwEntSld4& e = append(kKind<ykSld4>);
         e.Color = w_SlCol;
         e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
         e.x3 = x3, e.y3 = y3, e.x4 = x4, e.y4 = y4;
@@ -575,16 +574,16 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   // 42-45: circle solids and ring solids.
   if (n >= 9) {
     if (t0 == u"sc"sv || t0 == u"se"sv) {
-      TJwwEntSldC& e = t0 == u"sc"sv ? append(ykSldC, EntSldC, EntSldCN)
-                                   : append(ykSldE, EntSldE, EntSldEN);
+      TJwwEntSldC& e = t0 == u"sc"sv ? append(kKind<ykSldC>)
+                                   : append(kKind<ykSldE>);
       roundSolid(e);
       e.fl = rs.Int(8);
       entityDone();
       return true;
     }
     if (t0 == u"so"sv || t0 == u"sg"sv) {
-      TJwwEntSldD& e = t0 == u"so"sv ? append(ykSldO, EntSldO, EntSldON)
-                                   : append(ykSldG, EntSldG, EntSldGN);
+      TJwwEntSldD& e = t0 == u"so"sv ? append(kKind<ykSldO>)
+                                   : append(kKind<ykSldG>);
       roundSolid(e);
       e.ri = rs.Num(8);
       entityDone();
@@ -599,7 +598,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
     if (w_DimFl) {
       SetEntAttr(EntSunLine.att);
     } else {
-      e = &append(ykLine, EntLine, EntLineN);
+      e = &append(kKind<ykLine>);
     }
     e->CrvNo = (!w_DimFl && w_CrvFl) ? w_CrvNo : 0;
     e->x1 = rs.Num(0);

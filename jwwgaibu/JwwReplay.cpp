@@ -21,45 +21,53 @@ namespace {
 // Entities between two tests of the Esc key.
 constexpr int32_t kEscEvery = 100;
 
+// The eight replacement values a1..a8 of S_EntAll / S_EntAllp.
+struct Replace {
+  int32_t lgrp, lay;          // a1, a2
+  int32_t col, ltp, wid;      // a3, a4, a5
+  int32_t textCol, textBase;  // a6, a7
+  int32_t solidRgb;           // a8
+};
+
 int32_t Pick(int32_t arg, int32_t own) { return arg != -1 ? arg : own; }
 
-void WriteLayer(TJGdata& d, const TJwwEntAttr& att, int32_t a1, int32_t a2) {
-  d.S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : att.LGrp);
-  d.S_Lay(a2 >= 0 && a2 <= 15 ? a2 : att.Lay);
+void WriteLayer(TJGdata& d, const TJwwEntAttr& att, const Replace& r) {
+  d.S_LGrp(r.lgrp >= 0 && r.lgrp <= 15 ? r.lgrp : att.LGrp);
+  d.S_Lay(r.lay >= 0 && r.lay <= 15 ? r.lay : att.Lay);
 }
 
 // Colour, line type and width of a line-like entity, all in the host's numbering.
-void WriteLineAttr(TJGdata& d, const TJwwEntAttr& att, int32_t a3, int32_t a4, int32_t a5) {
-  d.S_Col(Pick(a3, att.Col), 0);
-  d.S_Ltp(Pick(a4, att.Ltp), 0);
-  d.S_Wid(Pick(a5, att.Wid));
+void WriteLineAttr(TJGdata& d, const TJwwEntAttr& att, const Replace& r) {
+  d.S_Col(Pick(r.col, att.Col), 0);
+  d.S_Ltp(Pick(r.ltp, att.Ltp), 0);
+  d.S_Wid(Pick(r.wid, att.Wid));
 }
 
 // Text kind, sizes and colour, base code and font of a text. A forced text
 // colour turns the text into one of free size that keeps its own measures.
-void WriteTextAttr(TJGdata& d, const TJwwEntText& t, int32_t a6, int32_t a7) {
-  if (a6 == -1) {
+void WriteTextAttr(TJGdata& d, const TJwwEntText& t, const Replace& r) {
+  if (r.textCol == -1) {
     d.S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
   } else {
-    d.S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
+    d.S_Mjs(0, t.mw, t.mh, t.md, r.textCol, 0);
   }
-  d.S_Mbs(Pick(a7, t.cc));
+  d.S_Mbs(Pick(r.textBase, t.cc));
   d.S_Font(t.fo);
 }
 
 // Colour of a solid: its own RGB colour when its colour number is 10, the
 // forced RGB colour a8 when a3 is 10, otherwise a plain colour number.
-void WriteSolidCol(TJGdata& d, const TJwwEntAttr& att, int32_t color, int32_t a3, int32_t a8) {
-  if (a3 == -1) {
+void WriteSolidCol(TJGdata& d, const TJwwEntAttr& att, int32_t color, const Replace& r) {
+  if (r.col == -1) {
     if (att.Col == 10) {
       d.S_SCol(color);
     } else {
       d.S_Col(att.Col, 0);
     }
-  } else if (a3 == 10) {
-    d.S_SCol(a8);
+  } else if (r.col == 10) {
+    d.S_SCol(r.solidRgb);
   } else {
-    d.S_Col(a3, 0);
+    d.S_Col(r.col, 0);
   }
 }
 
@@ -79,209 +87,140 @@ void FlagsAndRecord(TJGdata& d, int32_t attr, Write write) {
   }
 }
 
-// The used part of EntNo. The two agree in every store built by the reader
-// and the A_ methods; the bound keeps a store edited by hand from being read
-// past its end.
-int32_t OrderCount(const TJGdata& d) {
-  return std::max<int32_t>(0, std::min<int32_t>(d.EntN, static_cast<int32_t>(d.EntNo.size())));
-}
-
-// Whether index no addresses a used element of an array with count n.
-template <class T>
-bool InRange(int32_t no, int32_t n, const std::vector<T>& arr) {
-  return no >= 0 && no < n && static_cast<size_t>(no) < arr.size();
-}
-
-}  // namespace
-
 // --- Per-kind writers -----------------------------------------------------------
 
-void TJGdata::S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-  const TJwwEntLine& e = EntLine[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteLineAttr(*this, e.att, a3, a4, a5);
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+void Write(TJGdata& d, TJwwKindTag<ykLine>, const TJwwEntLine& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteLineAttr(d, e.att, r);
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::S_EntLinep(int32_t i, int32_t k, int32_t& p, int32_t a1, int32_t a2, int32_t a3,
-                         int32_t a4, int32_t a5) {
-  const TJwwEntLine& e = EntLine[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteLineAttr(*this, e.att, a3, a4, a5);
+// A line that may open, continue or close a polyline block. k: position in
+// EntNo of the entry that may continue it, -1 for none; p: the replay's
+// current polyline number, read and updated.
+void WriteLinep(TJGdata& d, const TJwwEntLine& e, int32_t k, int32_t& p, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteLineAttr(d, e.att, r);
   if (e.CrvNo > 0 && e.CrvNo != p) {
-    S_PLineStart();
+    d.S_PLineStart();
     p = e.CrvNo;
   }
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
   // The block stays open when the entry at k is a line of the same polyline.
   bool open = false;
-  if (p > 0 && k >= 0 && k < OrderCount(*this) && EntNo[k].yn == ykLine) {
-    const int32_t no = EntNo[k].no;
-    open = InRange(no, EntLineN, EntLine) && EntLine[no].CrvNo == p;
+  if (p > 0 && k >= 0) {
+    if (const TJwwEntNo* next = UsedAt(d.EntNo, d.EntN, k); next && next->yn == ykLine) {
+      const TJwwEntLine* line = UsedAt(d.EntLine, d.EntLineN, next->no);
+      open = line && line->CrvNo == p;
+    }
   }
   if (!open) {
-    if (p > 0) S_PLineEnd();
+    if (p > 0) d.S_PLineEnd();
     p = 0;
   }
 }
 
-void TJGdata::S_EntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-  const TJwwEntCircle& e = EntCirc[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteLineAttr(*this, e.att, a3, a4, a5);
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
+void Write(TJGdata& d, TJwwKindTag<ykCirc>, const TJwwEntCircle& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteLineAttr(d, e.att, r);
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Circle(e.cx, e.cy, e.cr); });
 }
 
-void TJGdata::S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-  const TJwwEntArc& e = EntArc[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteLineAttr(*this, e.att, a3, a4, a5);
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
+void Write(TJGdata& d, TJwwKindTag<ykArc>, const TJwwEntArc& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteLineAttr(d, e.att, r);
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
-void TJGdata::S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t a7) {
-  const TJwwEntText& e = EntText[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteTextAttr(*this, e, a6, a7);
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
+void Write(TJGdata& d, TJwwKindTag<ykText>, const TJwwEntText& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteTextAttr(d, e, r);
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
-void TJGdata::S_EntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
-  const TJwwEntPnt& e = EntPnt[i];
-  WriteLayer(*this, e.att, a1, a2);
-  S_PCol(Pick(a3, e.att.Col), 0);
-  S_Wid(Pick(a5, e.att.Wid));
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Ten(e.px, e.py); });
+void Write(TJGdata& d, TJwwKindTag<ykPnt>, const TJwwEntPnt& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  d.S_PCol(Pick(r.col, e.att.Col), 0);
+  d.S_Wid(Pick(r.wid, e.att.Wid));
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Ten(e.px, e.py); });
 }
 
-void TJGdata::S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
-  const TJwwEntMark& e = EntMark[i];
-  WriteLayer(*this, e.att, a1, a2);
-  S_PCol(Pick(a3, e.att.Col), 0);
-  S_Wid(Pick(a5, e.att.Wid));
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
+void Write(TJGdata& d, TJwwKindTag<ykMark>, const TJwwEntMark& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  d.S_PCol(Pick(r.col, e.att.Col), 0);
+  d.S_Wid(Pick(r.wid, e.att.Wid));
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
-void TJGdata::S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
-                       int32_t a6, int32_t a7) {
-  const TJwwEntDim& e = EntDim[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteLineAttr(*this, e.lin.att, a3, a4, a5);
-  WriteTextAttr(*this, e.txt, a6, a7);
-  FlagsAndRecord(*this, e.att.Attr, [&] {
-    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+void Write(TJGdata& d, TJwwKindTag<ykDim>, const TJwwEntDim& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteLineAttr(d, e.lin.att, r);
+  WriteTextAttr(d, e.txt, r);
+  FlagsAndRecord(d, e.att.Attr, [&] {
+    d.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
+            e.txt.st);
   });
 }
 
-void TJGdata::S_EntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8) {
-  const TJwwEntSld2& e = EntSld2[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Wid(Pick(a5, e.att.Wid));
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
+// Blocks are not replayed.
+void Write(TJGdata&, TJwwKindTag<ykBlk>, const TJwwEntBlk&, const Replace&) {}
+
+void Write(TJGdata& d, TJwwKindTag<ykSld2>, const TJwwEntSld2& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  d.S_Wid(Pick(r.wid, e.att.Wid));
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::S_EntSld3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
-  const TJwwEntSld3& e = EntSld3[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  FlagsAndRecord(*this, e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
+void Write(TJGdata& d, TJwwKindTag<ykSld3>, const TJwwEntSld3& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  FlagsAndRecord(d, e.att.Attr, [&] { d.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
-void TJGdata::S_EntSld4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
-  const TJwwEntSld4& e = EntSld4[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  FlagsAndRecord(*this, e.att.Attr,
-                 [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
+void Write(TJGdata& d, TJwwKindTag<ykSld4>, const TJwwEntSld4& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  FlagsAndRecord(d, e.att.Attr,
+                 [&] { d.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
-void TJGdata::S_EntSldC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
-  const TJwwEntSldC& e = EntSldC[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  FlagsAndRecord(*this, e.att.Attr,
-                 [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+void Write(TJGdata& d, TJwwKindTag<ykSldC>, const TJwwEntSldC& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  FlagsAndRecord(d, e.att.Attr,
+                 [&] { d.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::S_EntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5, int32_t a8) {
-  const TJwwEntSldC& e = EntSldE[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  S_Wid(Pick(a5, e.att.Wid));
-  FlagsAndRecord(*this, e.att.Attr,
-                 [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+void Write(TJGdata& d, TJwwKindTag<ykSldE>, const TJwwEntSldC& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  d.S_Wid(Pick(r.wid, e.att.Wid));
+  FlagsAndRecord(d, e.att.Attr,
+                 [&] { d.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::S_EntSldO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
-  const TJwwEntSldD& e = EntSldO[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  FlagsAndRecord(*this, e.att.Attr,
-                 [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+void Write(TJGdata& d, TJwwKindTag<ykSldO>, const TJwwEntSldD& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  FlagsAndRecord(d, e.att.Attr,
+                 [&] { d.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-void TJGdata::S_EntSldG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
-  const TJwwEntSldD& e = EntSldG[i];
-  WriteLayer(*this, e.att, a1, a2);
-  WriteSolidCol(*this, e.att, e.Color, a3, a8);
-  FlagsAndRecord(*this, e.att.Attr,
-                 [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+void Write(TJGdata& d, TJwwKindTag<ykSldG>, const TJwwEntSldD& e, const Replace& r) {
+  WriteLayer(d, e.att, r);
+  WriteSolidCol(d, e.att, e.Color, r);
+  FlagsAndRecord(d, e.att.Attr,
+                 [&] { d.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-// Writes one entry of the order list with the writer of its kind. Kinds
-// without a writer (blocks, unknown codes) and indices outside the used part
-// of their array write nothing.
-void TJGdata::S_EntOne(const TJwwEntNo& e, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                       int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-  const int32_t no = e.no;
-  switch (e.yn) {
-    case ykLine:
-      if (InRange(no, EntLineN, EntLine)) S_EntLine(no, a1, a2, a3, a4, a5);
-      break;
-    case ykCirc:
-      if (InRange(no, EntCircN, EntCirc)) S_EntCirc(no, a1, a2, a3, a4, a5);
-      break;
-    case ykArc:
-      if (InRange(no, EntArcN, EntArc)) S_EntArc(no, a1, a2, a3, a4, a5);
-      break;
-    case ykText:
-      if (InRange(no, EntTextN, EntText)) S_EntText(no, a1, a2, a6, a7);
-      break;
-    case ykPnt:
-      if (InRange(no, EntPntN, EntPnt)) S_EntPnt(no, a1, a2, a3, a5);
-      break;
-    case ykMark:
-      if (InRange(no, EntMarkN, EntMark)) S_EntMark(no, a1, a2, a3, a5);
-      break;
-    case ykDim:
-      if (InRange(no, EntDimN, EntDim)) S_EntDim(no, a1, a2, a3, a4, a5, a6, a7);
-      break;
-    case ykSld2:
-      if (InRange(no, EntSld2N, EntSld2)) S_EntSld2(no, a1, a2, a3, a5, a8);
-      break;
-    case ykSld3:
-      if (InRange(no, EntSld3N, EntSld3)) S_EntSld3(no, a1, a2, a3, a8);
-      break;
-    case ykSld4:
-      if (InRange(no, EntSld4N, EntSld4)) S_EntSld4(no, a1, a2, a3, a8);
-      break;
-    case ykSldC:
-      if (InRange(no, EntSldCN, EntSldC)) S_EntSldC(no, a1, a2, a3, a8);
-      break;
-    case ykSldE:
-      if (InRange(no, EntSldEN, EntSldE)) S_EntSldE(no, a1, a2, a3, a5, a8);
-      break;
-    case ykSldO:
-      if (InRange(no, EntSldON, EntSldO)) S_EntSldO(no, a1, a2, a3, a8);
-      break;
-    case ykSldG:
-      if (InRange(no, EntSldGN, EntSldG)) S_EntSldG(no, a1, a2, a3, a8);
-      break;
-    default:  // blocks are not replayed; unknown codes are skipped
-      break;
-  }
+// Writes one entry of the order list with the writer of its kind. Unknown
+// codes and indices outside the used part of their array write nothing.
+void WriteEntry(TJGdata& d, const TJwwEntNo& e, const Replace& r) {
+  VisitEntNo(d, e, [&](auto kind, const auto& x) { Write(d, kind, x, r); });
 }
+
+}  // namespace
 
 // --- The whole store --------------------------------------------------------
 
@@ -290,14 +229,15 @@ void TJGdata::S_EntOne(const TJwwEntNo& e, int32_t a1, int32_t a2, int32_t a3, i
 // group and layer close the reply either way.
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
+  const Replace r{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
-  const int32_t n = OrderCount(*this);
-  for (int32_t i = 0; i < n; ++i) {
+  const size_t n = UsedCount(EntNo, EntN);
+  for (size_t i = 0; i < n; ++i) {
     if (i % kEscEvery == 0 && MyEscPressed()) {
       StopJwwGaibu();
       break;
     }
-    S_EntOne(EntNo[i], a1, a2, a3, a4, a5, a6, a7, a8);
+    WriteEntry(*this, EntNo[i], r);
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
@@ -314,8 +254,9 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 // no line carries would write nothing. Esc is tested once before each block.
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                         int32_t a7, int32_t a8) {
+  const Replace r{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
-  const int32_t n = OrderCount(*this);
+  const int32_t n = static_cast<int32_t>(UsedCount(EntNo, EntN));
   bool stopped = false;
   std::vector<std::pair<int32_t, int32_t>> poly;  // (CrvNo, position in EntNo)
 
@@ -326,16 +267,15 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       break;
     }
     const TJwwEntNo& e = EntNo[i];
-    if (e.yn == ykLine && InRange(e.no, EntLineN, EntLine)) {
-      if (EntLine[e.no].CrvNo > 0) {
-        poly.emplace_back(EntLine[e.no].CrvNo, i);
-      } else {
-        int32_t p = 0;  // no block is open in this pass
-        S_EntLinep(e.no, i + 1, p, a1, a2, a3, a4, a5);
-      }
-      continue;
+    const TJwwEntLine* line = e.yn == ykLine ? UsedAt(EntLine, EntLineN, e.no) : nullptr;
+    if (line && line->CrvNo > 0) {
+      poly.emplace_back(line->CrvNo, i);
+    } else if (line) {
+      int32_t p = 0;  // no block is open in this pass
+      WriteLinep(*this, *line, i + 1, p, r);
+    } else {
+      WriteEntry(*this, e, r);
     }
-    S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
   }
 
   // Second pass: the polyline blocks. Positions are unique, so sorting the
@@ -354,7 +294,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       int32_t p = 0;
       for (size_t m = b; m < end; ++m) {
         const int32_t k = m + 1 < end ? poly[m + 1].second : -1;
-        S_EntLinep(EntNo[poly[m].second].no, k, p, a1, a2, a3, a4, a5);
+        WriteLinep(*this, EntLine[static_cast<size_t>(EntNo[poly[m].second].no)], k, p, r);
       }
       b = end;
     }
