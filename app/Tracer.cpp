@@ -6,6 +6,7 @@
 #include "Tracer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kTol = 1e-10;
+constexpr double kTol = kTraceTol;
 // Code -1 draws the tangent corner up to a quarter turn plus the tolerance.
 constexpr double kTangentLimit = 1.5707963268948966;
 // A ring whose sweep is a whole turn, less the tolerance, or more is full.
@@ -142,12 +143,21 @@ int32_t RadialSide(double rA, double hA, double rB, double hB, double th) {
 // output would hold a number that is not finite can be left out whole.
 class TOutline {
  public:
-  void Circle(double x, double y, double r) { curve_[nc_++] = TCurve{true, x, y, r, 0, 0, 0, 0}; }
+  // A solid has at most two curves (outer and inner boundary) and two edges
+  // (the chord, the sides of a sector or tangent corner, a ring's ends).
+  void Circle(double x, double y, double r) {
+    assert(nc_ < 2);
+    curve_[nc_++] = TCurve{true, x, y, r, 0, 0, 0, 0};
+  }
   void Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+    assert(nc_ < 2);
     curve_[nc_++] = TCurve{false, x, y, r, sa, ea, h, ka};
   }
   // side: where the solid lies, as for TTraceEdge.
-  void Edge(TPoint p, TPoint q, int32_t side = 0) { edge_[ne_++] = TEdge{p, q, side}; }
+  void Edge(TPoint p, TPoint q, int32_t side = 0) {
+    assert(ne_ < 2);
+    edge_[ne_++] = TEdge{p, q, side};
+  }
 
   bool Finite() const {
     for (int i = 0; i < nc_; ++i) {

@@ -11,6 +11,10 @@
 
 #include "JwwGaibu.h"
 
+// The tracer's one tolerance, in drawing units: edges whose coordinates all
+// differ by less than it are one edge; a flatness this close to 1 is a circle.
+inline constexpr double kTraceTol = 1e-10;
+
 // One collected straight edge.
 struct TSenField {
   double x1 = 0.0, y1 = 0.0;  // first end point, as first added

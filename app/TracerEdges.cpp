@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-10;
+constexpr double kTol = kTraceTol;
 constexpr double kReach = 2e-10;
 constexpr double kCellScale = 1048576.0;     // 2^20: cells of about 9.5e-7
 constexpr double kCellLimit = 4294967296.0;  // 2^32

@@ -20,35 +20,6 @@ using jwwshape::NearZero;
 using jwwshape::RingDegenerate;
 using jwwshape::SamePoint;
 
-// Text kind, sizes and colour of a new text from the working attributes:
-// kinds 1 to 10 take the host's table, any other kind the free size.
-void SetTextKind(const TJGdata& d, TJwwEntText& t) {
-  t.cc = d.w_Mbs;
-  t.cn = d.w_Mjs;
-  if (d.w_Mjs >= 1 && d.w_Mjs <= 10) {
-    const TJwwMojisyu& m = d.Mojisyu[static_cast<size_t>(d.w_Mjs)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = d.w_MjsW;
-    t.mh = d.w_MjsH;
-    t.md = d.w_MjsD;
-    t.att.Col = d.w_MjsC;
-  }
-}
-
-// The length of a dimension line as its text: rounded to the nearest multiple
-// of 1e-10, halves up, worked out in extended precision and reduced to a
-// double only at the end. trunc keeps infinities and NaN as they are.
-std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2) {
-  const long double d = MyDistance(lx1, ly1, lx2, ly2);
-  const long double step = 1e-10L;
-  const long double r = std::trunc(d / step + 0.5L) * step;
-  return MyFloatToStr(static_cast<double>(r));
-}
-
 }  // namespace
 
 // --- Colour numbers -------------------------------------------------------------
@@ -214,7 +185,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   TJwwEntText& e = AppendEntity<ykText>();
   SetEntAttr(e.att);
   e.no = ano;
-  SetTextKind(*this, e);
+  SetTextKind(e);
   e.x1 = ax1;
   e.y1 = ay1;
   e.x2 = ax2;
@@ -229,7 +200,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (SamePoint(lx1, ly1, lx2, ly2)) return;
   if (NearZero(tx2) && NearZero(ty2)) return;
   std::u16string text =
-      MyRemoveSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
+      MyRemoveSpaces(m).empty() ? MyFloatToStr(jwwshape::DimLength(lx1, ly1, lx2, ly2)) : m;
   TJwwEntDim& e = AppendEntity<ykDim>();
   SetEntAttr(e.att);
   SetEntAttr(e.lin.att);
@@ -240,7 +211,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   e.lin.y2 = ly2;
   SetEntAttr(e.txt.att);
   e.txt.no = 2;
-  SetTextKind(*this, e.txt);
+  SetTextKind(e.txt);
   e.txt.x1 = tx1;
   e.txt.y1 = ty1;
   e.txt.x2 = tx2;

@@ -11,6 +11,13 @@
 // ahead of the companion count (EntLineN beside EntLine) in steps of 1000 and
 // new elements start zeroed. The implementation is split by concern:
 // JwwStore.cpp, JwwReader.cpp, JwwWriter*.cpp, JwwReplay.cpp, JwwBuilder.cpp.
+//
+// Errors: a call that can fail says so by returning false (OpenTempFile,
+// SaveTempFile) and leaves the report to its caller; the library never
+// prints. No exception leaves it for any input (only running out of memory
+// can still throw), and no input, however broken, trips an assertion: bad
+// input reads as what can be made of it, and degenerate geometry is dropped
+// by the writers and refused by the builders.
 #pragma once
 
 #include <algorithm>
@@ -518,6 +525,7 @@ class TJGdata {
   template <TJwwKind K>
   auto& AppendEntity();
   void SetEntAttr(TJwwEntAttr& att);
+  void SetTextKind(TJwwEntText& t) const;
   void ReadTempLine(std::u16string_view line);
   // Reader internals (JwwReader.cpp): the token table of one line, kept from
   // line to line so that its buffers are reused, and the record table in two

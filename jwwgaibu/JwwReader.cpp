@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "JwwGaibu.h"
+#include "JwwShape.h"
 #include "MyFunc.h"
 #include "TextFile.h"
 
@@ -31,8 +32,6 @@ constexpr int32_t kMaxTokens = 400;  // places in the token table
 // 1000 without overflowing its 32-bit count.
 constexpr int32_t kMaxEntities = INT32_MAX - 1000;
 
-constexpr double kSamePoint = 1e-12;  // solid corners closer than this coincide
-
 // A hexadecimal digit of either case as 0-15, or 0 for anything else.
 int32_t HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -41,20 +40,14 @@ int32_t HexDigit(char16_t c) {
   return 0;
 }
 
-bool SamePoint(double ax, double ay, double bx, double by) {
-  return std::abs(ax - bx) <= kSamePoint && std::abs(ay - by) <= kSamePoint;
-}
-
 void SaturatingIncrement(int32_t& n) {
   if (n < INT32_MAX) ++n;
 }
 
 // Index of a text record code in the variant list (the TJwwEntText::no), or -1.
 int32_t TextVariant(Sv code) {
-  static constexpr std::array<Sv, 10> kCodes = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                u"cp", u"ct", u"ck", u"cz", u"c2"};
-  for (size_t i = 0; i < kCodes.size(); ++i)
-    if (code == kCodes[i]) return static_cast<int32_t>(i);
+  for (int32_t i = 0; i < 10; ++i)
+    if (code == jwwshape::kTextCodes[i]) return i;
   return -1;
 }
 
@@ -423,20 +416,7 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
     w_DimFl = false;
   };
   auto textFields = [&](TJwwEntText& t) {
-    t.cc = w_Mbs;
-    t.cn = w_Mjs;
-    if (t.cn >= 1 && t.cn <= 10) {
-      const TJwwMojisyu& m = Mojisyu[t.cn];
-      t.mw = m.mw;
-      t.mh = m.mh;
-      t.md = m.md;
-      t.att.Col = m.mc;
-    } else {
-      t.mw = w_MjsW;
-      t.mh = w_MjsH;
-      t.md = w_MjsD;
-      t.att.Col = w_MjsC;
-    }
+    SetTextKind(t);
     t.x1 = rs.Num(1);
     t.y1 = rs.Num(2);
     t.x2 = rs.Num(3);
@@ -533,40 +513,22 @@ bool TJGdata::ReadEntityRecord(TReadState& rs) {
   // 39-41: polygon solids. Coinciding corners reduce a solid to a smaller kind;
   // the first test that holds decides.
   if (t0 == u"sl"sv && (n == 5 || n == 7 || n >= 9)) {
-    const double x1 = rs.Num(1), y1 = rs.Num(2), x2 = rs.Num(3), y2 = rs.Num(4);
-    if (n == 5) {
-      addSld2(x1, y1, x2, y2);
-    } else if (n == 7) {
-      const double x3 = rs.Num(5), y3 = rs.Num(6);
-      if (SamePoint(x1, y1, x2, y2))
-        addSld2(x1, y1, x3, y3);
-      else if (SamePoint(x2, y2, x3, y3))
-        addSld2(x1, y1, x2, y2);
-      else
-        addSld3(x1, y1, x2, y2, x3, y3);
+    const int corners = n == 5 ? 2 : n == 7 ? 3 : 4;
+    double x[4] = {}, y[4] = {};
+    for (int k = 0; k < corners; ++k) {
+      x[k] = rs.Num(1 + 2 * k);
+      y[k] = rs.Num(2 + 2 * k);
+    }
+    const jwwshape::ReadShape r = jwwshape::ReduceRead(corners, x, y);
+    if (r.corners == 2) {
+      addSld2(x[r.i], y[r.i], x[r.j], y[r.j]);
+    } else if (r.corners == 3) {
+      addSld3(x[r.i], y[r.i], x[r.j], y[r.j], x[r.k], y[r.k]);
     } else {
-      const double x3 = rs.Num(5), y3 = rs.Num(6), x4 = rs.Num(7), y4 = rs.Num(8);
-      const bool p12 = SamePoint(x1, y1, x2, y2), p13 = SamePoint(x1, y1, x3, y3);
-      const bool p23 = SamePoint(x2, y2, x3, y3), p24 = SamePoint(x2, y2, x4, y4);
-      const bool p34 = SamePoint(x3, y3, x4, y4), p14 = SamePoint(x1, y1, x4, y4);
-      if (p12 && p13) {
-        addSld2(x1, y1, x4, y4);
-      } else if (p23 && p24) {
-        addSld2(x1, y1, x2, y2);
-      } else if (p12 && p34) {
-        addSld2(x1, y1, x3, y3);
-      } else if (p14 || p24 || p34) {
-        addSld3(x1, y1, x2, y2, x3, y3);
-      } else if (p13 || p23) {
-        addSld3(x1, y1, x2, y2, x4, y4);
-      } else if (p12) {
-        addSld3(x1, y1, x3, y3, x4, y4);
-      } else {
-        TJwwEntSld4& e = append(kKind<ykSld4>);
-        e.Color = w_SlCol;
-        e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
-        e.x3 = x3, e.y3 = y3, e.x4 = x4, e.y4 = y4;
-      }
+      TJwwEntSld4& e = append(kKind<ykSld4>);
+      e.Color = w_SlCol;
+      e.x1 = x[0], e.y1 = y[0], e.x2 = x[1], e.y2 = y[1];
+      e.x3 = x[2], e.y3 = y[2], e.x4 = x[3], e.y4 = y[3];
     }
     entityDone();
     return true;

@@ -105,3 +105,23 @@ void TJGdata::SetEntAttr(TJwwEntAttr& att) {
   att.Wid = w_Wid;
   att.Attr = w_Attr;
 }
+
+// Text kind, sizes and colour of a new text from the working attributes:
+// kinds 1 to 10 take the host's table, any other kind the free size. The
+// reader and the builder fill every text this way.
+void TJGdata::SetTextKind(TJwwEntText& t) const {
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (w_Mjs >= 1 && w_Mjs <= 10) {
+    const TJwwMojisyu& m = Mojisyu[static_cast<size_t>(w_Mjs)];
+    t.mw = m.mw;
+    t.mh = m.mh;
+    t.md = m.md;
+    t.att.Col = m.mc;
+  } else {
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+}

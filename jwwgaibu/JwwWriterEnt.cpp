@@ -26,9 +26,7 @@ using jwwshape::SamePoint;
 bool ZeroVector(double x, double y) { return std::fabs(x) <= kTol && std::fabs(y) <= kTol; }
 
 const char16_t* TextKeyword(int32_t no) {
-  static const char16_t* const kKeys[10] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                            u"cp", u"ct", u"ck", u"cz", u"c2"};
-  return (no >= 1 && no <= 9) ? kKeys[no] : kKeys[0];
+  return jwwshape::kTextCodes[(no >= 1 && no <= 9) ? no : 0];
 }
 
 // key x1 y1 x2 y2 "text: the double quote makes the reader take the rest of
@@ -36,15 +34,6 @@ const char16_t* TextKeyword(int32_t no) {
 void TextRecord(TJGdata& d, const char16_t* key, double x1, double y1, double x2, double y2,
                 const std::u16string& text) {
   Record(key).Nums({x1, y1, x2, y2}).Raw(u" \"").Text(text).Emit(d);
-}
-
-// The length of a dimension line as its default text: rounded to the nearest
-// multiple of 1e-10, halves up. A length too large for that step is kept as is.
-double DimLength(double lx1, double ly1, double lx2, double ly2) {
-  const double d = MyDistance(lx1, ly1, lx2, ly2);
-  const double q = d / kTol + 0.5;
-  if (!std::isfinite(q)) return d;
-  return std::trunc(q) * kTol;
 }
 
 using jwwshape::RingDegenerate;
@@ -137,7 +126,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (SamePoint(lx1, ly1, lx2, ly2)) return;
   if (ZeroVector(tx2, ty2)) return;
   std::u16string text = MyRemoveSpaces(m).empty()
-                            ? MyFloatToStr(DimLength(lx1, ly1, lx2, ly2))
+                            ? MyFloatToStr(jwwshape::DimLength(lx1, ly1, lx2, ly2))
                             : m;
   Emit(*this, u"msg");
   S_Line(lx1, ly1, lx2, ly2);
