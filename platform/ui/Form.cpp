@@ -60,6 +60,14 @@ Rect KeepOnScreen(const Rect& window, const std::vector<Monitor>& monitors) {
 Component::Component(std::u16string name, Component* parent)
     : name_(std::move(name)), parent_(parent) {}
 
+std::vector<Control*> Component::ControlsInTabOrder() const {
+  std::vector<Control*> kids = children_;
+  std::stable_sort(kids.begin(), kids.end(), [](const Control* a, const Control* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
+  return kids;
+}
+
 Form& Component::OwnerForm() {
   Component* c = this;
   while (c->parent_ != nullptr) c = c->parent_;
@@ -185,11 +193,7 @@ void Form::SetPosition(int left, int top) {
 namespace {
 
 void CollectTabStops(const Component& parent, std::vector<Control*>& out) {
-  std::vector<Control*> kids = parent.Controls();
-  std::stable_sort(kids.begin(), kids.end(), [](const Control* a, const Control* b) {
-    return a->TabOrder() < b->TabOrder();
-  });
-  for (Control* c : kids) {
+  for (Control* c : parent.ControlsInTabOrder()) {
     if (c->TabStop()) out.push_back(c);
     CollectTabStops(*c, out);
   }

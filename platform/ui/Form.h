@@ -78,6 +78,8 @@ class Component {
   Component* Parent() const { return parent_; }
   // Children in creation order.
   const std::vector<Control*>& Controls() const { return children_; }
+  // Children in tab order (creation order among equal tab orders).
+  std::vector<Control*> ControlsInTabOrder() const;
   // The area the children are placed in, in this component's own client
   // coordinates (a panel's bevel is not part of it).
   virtual Rect ChildArea() const = 0;

@@ -204,11 +204,7 @@ bool RegisterWindowClass() {
 // Creates the windows of the parent's children, in tab order so that the
 // dialog keyboard visits them in that order, each panel's children after it.
 void CreateChildren(FormWindow& fw, Component& parent, HWND parentHwnd) {
-  std::vector<Control*> kids = parent.Controls();
-  std::stable_sort(kids.begin(), kids.end(), [](const Control* a, const Control* b) {
-    return a->TabOrder() < b->TabOrder();
-  });
-  for (Control* c : kids) {
+  for (Control* c : parent.ControlsInTabOrder()) {
     const ControlProps& p = c->Props();
     const wchar_t* cls = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
@@ -271,29 +267,25 @@ Rect WindowRect(const FormProps& props, int left, int top) {
 
 namespace {
 
-BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   MONITORINFO mi{};
   mi.cbSize = sizeof(mi);
   if (GetMonitorInfoW(monitor, &mi)) {
-    reinterpret_cast<std::vector<Rect>*>(data)->push_back(
-        {mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom});
+    reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
+        Monitor{ToRect(mi.rcMonitor), ToRect(mi.rcWork)});
   }
   return TRUE;
 }
 
 }  // namespace
 
+// The monitors as the system lists them, through the toolkit's own rule.
 Rect KeepVisible(const Rect& window) {
-  std::vector<Rect> workAreas;
-  EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&workAreas));
-  for (const Rect& area : workAreas) {
-    if (Overlaps(window, area)) return window;
-  }
-  const RECT rc{window.left, window.top, window.right, window.bottom};
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  if (!GetMonitorInfoW(MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &mi)) return window;
-  return ClampInto(window, {mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom});
+  std::vector<Monitor> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return KeepOnScreen(window, monitors);
 }
 
 void Realise(Form& form) {
