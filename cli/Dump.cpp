@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TextFile.h"
+
 namespace vexa_cli {
 
 namespace {
@@ -62,24 +64,36 @@ class JsonLines {
   void Str(std::u16string_view s) {
     Separate();
     buf_ += '"';
-    for (size_t i = 0; i < s.size(); ++i) {
-      uint32_t c = s[i];
-      if (c == u'"' || c == u'\\') {
-        buf_ += '\\';
-        buf_ += static_cast<char>(c);
-        continue;
-      }
+    // Runs of code units that need no escape go through the UTF-8 encoder
+    // whole; a surrogate pair stays inside its run.
+    size_t run = 0;
+    auto flush = [&](size_t end) {
+      if (end > run) buf_ += vexa::Utf16ToUtf8(s.substr(run, end - run));
+    };
+    size_t i = 0;
+    while (i < s.size()) {
+      const uint32_t c = s[i];
       const bool high = c >= 0xD800 && c <= 0xDBFF;
       if (high && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        i += 2;
+        continue;
+      }
+      if (c == u'"' || c == u'\\') {
+        flush(i);
+        buf_ += '\\';
+        buf_ += static_cast<char>(c);
       } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF)) {
+        flush(i);
         static const char kHex[] = "0123456789abcdef";
         buf_ += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4) buf_ += kHex[(c >> shift) & 0xF];
+      } else {
+        ++i;
         continue;
       }
-      AppendUtf8(c);
+      run = ++i;
     }
+    flush(s.size());
     buf_ += '"';
   }
 
@@ -105,23 +119,6 @@ class JsonLines {
     if (first_.empty()) return;
     if (!first_.back()) buf_ += ',';
     first_.back() = false;
-  }
-  void AppendUtf8(uint32_t c) {
-    if (c < 0x80) {
-      buf_ += static_cast<char>(c);
-    } else if (c < 0x800) {
-      buf_ += static_cast<char>(0xC0 | (c >> 6));
-      buf_ += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      buf_ += static_cast<char>(0xE0 | (c >> 12));
-      buf_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buf_ += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      buf_ += static_cast<char>(0xF0 | (c >> 18));
-      buf_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      buf_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buf_ += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
   void Flush() {
     if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size())

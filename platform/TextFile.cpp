@@ -615,7 +615,7 @@ std::u16string Utf8ToUtf16(const std::string& s) {
   return out;
 }
 
-std::string Utf16ToUtf8(const std::u16string& s) {
+std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());
   textcodec::AppendUtf8(out, s.data(), s.size());

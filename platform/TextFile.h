@@ -104,6 +104,6 @@ bool SaveWtf8Lines(const std::u16string& path, std::size_t count,
 
 // Conversions at the file boundary, exposed for the tools and the tests.
 std::u16string Utf8ToUtf16(const std::string& s);   // invalid bytes -> U+FFFD
-std::string Utf16ToUtf8(const std::u16string& s);   // lone surrogates -> U+FFFD
+std::string Utf16ToUtf8(std::u16string_view s);     // lone surrogates -> U+FFFD
 
 }  // namespace vexa
