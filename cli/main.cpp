@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -300,6 +301,10 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // A reply that reaches the file-size limit (ulimit -f) must fail like any
+  // other failed write, with the temporary file removed and exit status 1,
+  // instead of the signal ending the process with the file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The system's code page for files without a mark is the locale's character set.
   std::setlocale(LC_CTYPE, "");
   std::vector<std::u16string> args;

@@ -120,6 +120,19 @@ case $case_name in
     [ -s "$work/err" ] || fail "no message"
     run 1 --output "$work" "$data/all_records.txt"
     ;;
+  file_size_limit)
+    # A reply larger than the file-size limit (about 1.4 kB against 1 kB): the
+    # write fails like any failed save (exit status 1, a message, the file of
+    # that name deleted), the process is not killed by the signal, and no
+    # temporary file is left in the folder.
+    mkdir "$work/dir"
+    cp "$tests/../examples/JWC_TEMP.TXT" "$work/dir/in.txt"
+    (ulimit -f 1 && exec "$cli" "$work/dir/in.txt") >"$work/out" 2>"$work/err"
+    got=$?
+    [ "$got" -eq 1 ] || fail "exited $got under ulimit -f 1, expected 1; stderr: $(cat "$work/err")"
+    [ -s "$work/err" ] || fail "no message"
+    [ -z "$(ls -A "$work/dir")" ] || fail "files left behind: $(ls -A "$work/dir")"
+    ;;
   missing_file)
     run 0 --counts "$work/missing.txt"
     same "$work/out" <(counts 0 0 0 0 0)
