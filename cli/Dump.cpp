@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,13 +148,17 @@ void Attr(JsonLines& j, const TJwwEntAttr& a) {
   j.Close();
 }
 
+// Points as "x1", "y1", "x2", "y2", ...: the coordinates in that order.
+void Points(JsonLines& j, std::initializer_list<double> xy) {
+  static const char* const kNames[8] = {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"};
+  size_t k = 0;
+  for (double v : xy) j.Key(kNames[k++]).Num(v);
+}
+
 void LineFields(JsonLines& j, const TJwwEntLine& e) {
   Attr(j, e.att);
   j.Key("CrvNo").Int(e.CrvNo);
-  j.Key("x1").Num(e.x1);
-  j.Key("y1").Num(e.y1);
-  j.Key("x2").Num(e.x2);
-  j.Key("y2").Num(e.y2);
+  Points(j, {e.x1, e.y1, e.x2, e.y2});
 }
 
 void TextFields(JsonLines& j, const TJwwEntText& e) {
@@ -164,10 +169,7 @@ void TextFields(JsonLines& j, const TJwwEntText& e) {
   j.Key("mw").Num(e.mw);
   j.Key("mh").Num(e.mh);
   j.Key("md").Num(e.md);
-  j.Key("x1").Num(e.x1);
-  j.Key("y1").Num(e.y1);
-  j.Key("x2").Num(e.x2);
-  j.Key("y2").Num(e.y2);
+  Points(j, {e.x1, e.y1, e.x2, e.y2});
   j.Key("fo").Str(e.fo);
   j.Key("st").Str(e.st);
 }
@@ -391,34 +393,19 @@ void Fields(JsonLines& j, const TJwwEntBlk& e) {
 void Fields(JsonLines& j, const TJwwEntSld2& e) {
   Attr(j, e.att);
   j.Key("Color").Int(e.Color);
-  j.Key("x1").Num(e.x1);
-  j.Key("y1").Num(e.y1);
-  j.Key("x2").Num(e.x2);
-  j.Key("y2").Num(e.y2);
+  Points(j, {e.x1, e.y1, e.x2, e.y2});
 }
 
 void Fields(JsonLines& j, const TJwwEntSld3& e) {
   Attr(j, e.att);
   j.Key("Color").Int(e.Color);
-  j.Key("x1").Num(e.x1);
-  j.Key("y1").Num(e.y1);
-  j.Key("x2").Num(e.x2);
-  j.Key("y2").Num(e.y2);
-  j.Key("x3").Num(e.x3);
-  j.Key("y3").Num(e.y3);
+  Points(j, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3});
 }
 
 void Fields(JsonLines& j, const TJwwEntSld4& e) {
   Attr(j, e.att);
   j.Key("Color").Int(e.Color);
-  j.Key("x1").Num(e.x1);
-  j.Key("y1").Num(e.y1);
-  j.Key("x2").Num(e.x2);
-  j.Key("y2").Num(e.y2);
-  j.Key("x3").Num(e.x3);
-  j.Key("y3").Num(e.y3);
-  j.Key("x4").Num(e.x4);
-  j.Key("y4").Num(e.y4);
+  Points(j, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4});
 }
 
 void Fields(JsonLines& j, const TJwwEntSldC& e) {
