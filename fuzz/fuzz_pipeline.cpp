@@ -35,6 +35,7 @@
 #include "../tests/tracer/OutlineProperties.h"
 #include "JwwGaibu.h"
 #include "MyFunc.h"
+#include "TextFile.h"
 #include "Tracer.h"
 
 namespace {
@@ -58,7 +59,7 @@ void Check(bool ok, const std::string& what) {
 // The files of one process (input and replies), so that parallel fuzzing
 // jobs never share one; on a memory file system where there is one.
 struct Files {
-  std::filesystem::path input, reply;
+  std::filesystem::path input, reply, text;
   Files() {
     std::error_code ec;
     std::filesystem::path dir = "/dev/shm";
@@ -66,11 +67,13 @@ struct Files {
     const std::string stem = "vexa_fuzz_pipeline_" + std::to_string(std::random_device{}());
     input = dir / (stem + "_in.txt");
     reply = dir / (stem + "_reply.txt");
+    text = dir / (stem + "_text.txt");
   }
   ~Files() {
     std::error_code ec;
     std::filesystem::remove(input, ec);
     std::filesystem::remove(reply, ec);
+    std::filesystem::remove(text, ec);
   }
 };
 
@@ -346,6 +349,23 @@ bool Written(const TJGdata& d, const TJwwEntNo& e) {
   return scratch.t_MemN != before;
 }
 
+// A text as the host reads it back from the reply: through the reply's
+// encoding, the ANSI code page unless the exchange file began with the UTF-8
+// mark, so that characters the code page lacks are lost as they are in the
+// reply. Texts with control characters are left to the writer's own rules.
+std::u16string BackText(const TJGdata& d, const std::u16string& t) {
+  if (d.MojiCode || t.empty()) return t;
+  for (char16_t c : t)
+    if (c < 0x20) return t;
+  const std::u16string path = TheFiles().text.u16string();
+  std::vector<std::u16string> lines;
+  bool utf8Bom = false;
+  if (!vexa::SaveTextLines(path, {t}, vexa::TextEncoding::Ansi) ||
+      !vexa::LoadTextLines(path, lines, utf8Bom) || lines.size() != 1)
+    Fail("a text could not be passed through the reply's encoding");
+  return lines[0];
+}
+
 // The text attributes a text or dimension text is written with: base code,
 // font, and text kind with its sizes and colour where the kind is a free size.
 // False when the font cannot be compared: a font holding "file=" makes its
@@ -356,6 +376,7 @@ bool ExpectedTextAttr(const TJGdata& d, const TJwwEntText& t, const Args& a, Sha
   std::u16string font = t.fo;
   if (font.empty() || font == u"<>") font = d.CurFont;
   if (font.find(u"file=") != std::u16string::npos) return false;
+  font = BackText(d, font);
   int32_t kind = t.cn;
   double mw = t.mw, mh = t.mh, md = t.md;
   int32_t col = t.att.Col;
@@ -441,14 +462,17 @@ std::string ExpectedShapeOf(const TJGdata&, const TJwwEntMark& x, const Args&) {
 std::string ExpectedShapeOf(const TJGdata& d, const TJwwEntText& x, const Args& a) {
   TJwwEntText t = x;
   if (t.no < 1 || t.no > 9) t.no = 0;
+  t.st = BackText(d, t.st);
   Shape sh;
   Geometry(sh, t, Back);
   return ExpectedTextAttr(d, x, a, sh) ? sh.str() : "";
 }
 std::string ExpectedShapeOf(const TJGdata& d, const TJwwEntDim& x, const Args& a) {
   if (MyRemoveSpaces(x.txt.st).empty()) return "";
+  TJwwEntDim dim = x;
+  dim.txt.st = BackText(d, dim.txt.st);
   Shape sh;
-  Geometry(sh, x, Back);
+  Geometry(sh, dim, Back);
   return ExpectedTextAttr(d, x.txt, a, sh) ? sh.str() : "";
 }
 
