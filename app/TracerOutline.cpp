@@ -16,6 +16,7 @@
 // neighbouring split points is a piece, covered by the edges that span it.
 
 #include "TracerOutline.h"
+#include "Tracer.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-10;
+constexpr double kTol = kTraceTol;
 constexpr int64_t kAngleCells = int64_t{1} << 28;
 constexpr double kAngleCell = std::numbers::pi / static_cast<double>(kAngleCells);
 constexpr double kOffsetScale = 4096.0;      // cells of 1/4096 for the line's distance
