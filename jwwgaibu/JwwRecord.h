@@ -71,14 +71,6 @@ class Record {
     }
     return *this;
   }
-  // The number text of a real with no space before it (a record without keyword).
-  Record& Lead(double v) {
-    const size_t at = s_.size();
-    s_.resize(at + kMyFloatChars);
-    char* const end = MyFloatToChars(v, s_.data() + at);
-    s_.resize(static_cast<size_t>(end - s_.data()));
-    return *this;
-  }
   // A space and the decimal text of an integer.
   Record& Int(int32_t n) {
     const size_t at = s_.size();

@@ -44,8 +44,17 @@ using jwwshape::RingDegenerate;
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
-  // No keyword: the four numbers alone.
-  Record(u"").Lead(x1).Nums({y1, x2, y2}).Emit(*this);
+  // No keyword: the four numbers alone, formatted straight into the reply (a
+  // trace writes millions of these).
+  if (t_MemN < 0) t_MemN = 0;
+  char* const begin = t_Mem.Open(static_cast<size_t>(t_MemN), 4 * kMyFloatChars);
+  char* o = MyFloatToChars(x1, begin);
+  for (double v : {y1, x2, y2}) {
+    *o++ = ' ';
+    o = MyFloatToChars(v, o);
+  }
+  t_Mem.Close(o);
+  ++t_MemN;
 }
 
 void TJGdata::S_PLineStart() { Emit(*this, u"pl"); }

@@ -10,6 +10,7 @@
 #include "MyFunc.h"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -221,6 +222,31 @@ double MyStrToFloat(const std::u16string& s) {
   return v;
 }
 
+namespace {
+
+// The number of '0's that end the 15 digits d[0..15), of which at least one is
+// not '0'.
+int TrailingZeroDigits15(const char* d) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight digits at a time: in a little-endian load the last digit is the
+    // highest byte, so the zero bytes of (word ^ "00000000") from the top are
+    // the trailing '0's.
+    constexpr uint64_t kZeros = 0x3030303030303030ULL;
+    uint64_t w = 0;
+    std::memcpy(&w, d + 7, 8);  // digits 7..14
+    w ^= kZeros;
+    if (w != 0) return std::countl_zero(w) / 8;
+    std::memcpy(&w, d, 8);  // digits 0..7; digit 7 is '0' and already counted
+    return 7 + std::countl_zero(w ^ kZeros) / 8;
+  } else {
+    int z = 0;
+    while (d[14 - z] == '0') ++z;
+    return z;
+  }
+}
+
+}  // namespace
+
 // The 15 significant digits: the value is expanded exactly to 18 significant
 // digits, the 16th digit rounds the first 15 half up (carrying), trailing
 // zeros are dropped. Fixed notation for decimal exponents -3 <= e <= 15 of the
@@ -246,7 +272,9 @@ char* MyFloatToChars(double v, char* out) {
 
   const bool neg = std::signbit(v);
   const double a = std::fabs(v);
-  char digits[18];
+  // The significant digits from the first; room beyond them for the fixed-size
+  // copies below.
+  char digits[32];
   int k = 0;   // significant digits kept, trailing zeros dropped
   int e = 0;   // value = 0.d1...dk x 10^e
 
@@ -272,22 +300,26 @@ char* MyFloatToChars(double v, char* out) {
             "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
             "8081828384858687888990919293949596979899";
-        // The 15 digits, leading zeros included, two at a time from the right.
-        uint64_t m = static_cast<uint64_t>(n);
-        char buf[16];
-        for (int j = 14; j > 0; j -= 2) {
-          const unsigned r = static_cast<unsigned>(m % 100);
-          m /= 100;
-          buf[j] = kPairs[2 * r + 1];
-          buf[j - 1] = kPairs[2 * r];
+        // The 15 digits, leading zeros included: a 7-digit and an 8-digit
+        // half, each split into parts of up to four digits and those into
+        // pairs, so that the divisions do not wait on one another.
+        const uint64_t m = static_cast<uint64_t>(n);
+        const auto hi = static_cast<uint32_t>(m / 100000000);  // below 10^7
+        const auto lo = static_cast<uint32_t>(m % 100000000);
+        // Four parts: digits 0..2, 3..6, 7..10 and 11..14.
+        const uint32_t part[4] = {hi / 10000, hi % 10000, lo / 10000, lo % 10000};
+        digits[0] = static_cast<char>('0' + part[0] / 100);
+        std::memcpy(digits + 1, kPairs + 2 * (part[0] % 100), 2);
+        for (int j = 1; j < 4; ++j) {
+          std::memcpy(digits + 4 * j - 1, kPairs + 2 * (part[j] / 100), 2);
+          std::memcpy(digits + 4 * j + 1, kPairs + 2 * (part[j] % 100), 2);
         }
-        buf[0] = static_cast<char>('0' + m);
+        const int zeros = TrailingZeroDigits15(digits);
         int lead = 0;
-        while (buf[lead] == '0') ++lead;  // n >= 1: a digit other than 0 follows
+        while (digits[lead] == '0') ++lead;  // n >= 1: a digit other than 0 follows
         const int nd = 15 - lead;
-        std::memcpy(digits, buf + lead, static_cast<size_t>(nd));
-        k = nd;
-        while (k > 1 && digits[k - 1] == '0') --k;
+        if (lead > 0) std::memmove(digits, digits + lead, static_cast<size_t>(nd));
+        k = nd - zeros;
         e = nd - f;
       }
     }
@@ -332,16 +364,22 @@ char* MyFloatToChars(double v, char* out) {
 
   if (neg) *o++ = '-';
   if (e >= -3 && e <= 15) {
+    // Digits are copied 16 at a time and the text's end set after them: the
+    // digits after the k kept up to the 15th are zeros, and no copy reaches
+    // past out + kMyFloatChars (a fraction after e <= 14 integer digits ends
+    // its copy at out + 32 at most).
     if (e <= 0) {
-      *o++ = '0';
-      *o++ = '.';
-      for (int z = 0; z < -e; ++z) *o++ = '0';
-      for (int j = 0; j < k; ++j) *o++ = digits[j];
+      std::memcpy(o, "0.000", 5);
+      o += 2 - e;
+      std::memcpy(o, digits, 16);
+      o += k;
     } else {
-      for (int j = 0; j < e; ++j) *o++ = j < k ? digits[j] : '0';
+      std::memcpy(o, digits, 16);
+      o += e;
       if (k > e) {
         *o++ = '.';
-        for (int j = e; j < k; ++j) *o++ = digits[j];
+        std::memcpy(o, digits + e, 16);
+        o += k - e;
       }
     }
   } else {

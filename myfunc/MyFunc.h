@@ -38,8 +38,9 @@ double MyStrToFloat(const std::u16string& s);
 // half up; trailing zeros are dropped. Fixed notation for 1E-4 <= |v| < 1E15
 // (after rounding), scientific otherwise; negative zero gives "0".
 std::u16string MyFloatToStr(double v);
-// The same text in ASCII, written to out (room for kMyFloatChars bytes); returns
-// the end of what was written. The reply writers format through this.
+// The same text in ASCII, written to out (room for kMyFloatChars bytes, which
+// may also be written past the text's end); returns the end of the text. The
+// reply writers format through this.
 constexpr int kMyFloatChars = 32;
 char* MyFloatToChars(double v, char* out);
 // MyIntToStr's text in ASCII (room for 12 bytes); returns the end.
