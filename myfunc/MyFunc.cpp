@@ -224,24 +224,26 @@ double MyStrToFloat(const std::u16string& s) {
 
 namespace {
 
-// The number of '0's that end the 15 digits d[0..15), of which at least one is
-// not '0'.
-int TrailingZeroDigits15(const char* d) {
+// The decimal digits of x < 10^8, eight of them with leading zeros, one per
+// byte with the first digit in the lowest byte (values 0..9). Worked out in
+// lanes of one register: x as two 4-digit lanes, those as four 2-digit lanes,
+// those as eight digits (x * 10486 >> 20 divides a lane below 10^4 by 100,
+// x * 103 >> 10 one below 100 by 10).
+uint64_t EightDigits(uint32_t x) {
+  const uint64_t fours = (x / 10000) | (static_cast<uint64_t>(x % 10000) << 32);
+  const uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
+  const uint64_t twos = hundreds | ((fours - 100 * hundreds) << 16);
+  const uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((twos - 10 * tens) << 8);
+}
+
+// Stores the eight digits of a word from EightDigits as ASCII.
+void StoreDigits(uint64_t w, char* out) {
+  w += 0x3030303030303030ULL;  // '0' in every byte
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight digits at a time: in a little-endian load the last digit is the
-    // highest byte, so the zero bytes of (word ^ "00000000") from the top are
-    // the trailing '0's.
-    constexpr uint64_t kZeros = 0x3030303030303030ULL;
-    uint64_t w = 0;
-    std::memcpy(&w, d + 7, 8);  // digits 7..14
-    w ^= kZeros;
-    if (w != 0) return std::countl_zero(w) / 8;
-    std::memcpy(&w, d, 8);  // digits 0..7; digit 7 is '0' and already counted
-    return 7 + std::countl_zero(w ^ kZeros) / 8;
+    std::memcpy(out, &w, 8);
   } else {
-    int z = 0;
-    while (d[14 - z] == '0') ++z;
-    return z;
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(w >> (8 * i));
   }
 }
 
@@ -272,9 +274,10 @@ char* MyFloatToChars(double v, char* out) {
 
   const bool neg = std::signbit(v);
   const double a = std::fabs(v);
-  // The significant digits from the first; room beyond them for the fixed-size
-  // copies below.
-  char digits[32];
+  // The significant digits from the first; room before them for the short
+  // path's first word and beyond them for the fixed-size copies below.
+  char room[48];
+  char* const digits = room + 8;
   int k = 0;   // significant digits kept, trailing zeros dropped
   int e = 0;   // value = 0.d1...dk x 10^e
 
@@ -296,27 +299,15 @@ char* MyFloatToChars(double v, char* out) {
       // Rounded to an integer (halves up: a tie is never the decimal sought).
       const double n = static_cast<double>(static_cast<int64_t>(a * kPow10[f] + 0.5));
       if (n < 1e15 && n / kPow10[f] == a) {
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        // The 15 digits, leading zeros included: a 7-digit and an 8-digit
-        // half, each split into parts of up to four digits and those into
-        // pairs, so that the divisions do not wait on one another.
+        // The 15 digits: a 7-digit and an 8-digit half, as digit words
+        // (kept in registers to count the zeros at either end).
         const uint64_t m = static_cast<uint64_t>(n);
-        const auto hi = static_cast<uint32_t>(m / 100000000);  // below 10^7
-        const auto lo = static_cast<uint32_t>(m % 100000000);
-        // Four parts: digits 0..2, 3..6, 7..10 and 11..14.
-        const uint32_t part[4] = {hi / 10000, hi % 10000, lo / 10000, lo % 10000};
-        digits[0] = static_cast<char>('0' + part[0] / 100);
-        std::memcpy(digits + 1, kPairs + 2 * (part[0] % 100), 2);
-        for (int j = 1; j < 4; ++j) {
-          std::memcpy(digits + 4 * j - 1, kPairs + 2 * (part[j] / 100), 2);
-          std::memcpy(digits + 4 * j + 1, kPairs + 2 * (part[j] % 100), 2);
-        }
-        const int zeros = TrailingZeroDigits15(digits);
-        int lead = 0;
-        while (digits[lead] == '0') ++lead;  // n >= 1: a digit other than 0 follows
+        const uint64_t hi = EightDigits(static_cast<uint32_t>(m / 100000000));  // first is 0
+        const uint64_t lo = EightDigits(static_cast<uint32_t>(m % 100000000));
+        const int zeros = lo != 0 ? std::countl_zero(lo) / 8 : 8 + std::countl_zero(hi) / 8;
+        const int lead = (hi != 0 ? std::countr_zero(hi) / 8 : 8 + std::countr_zero(lo) / 8) - 1;
+        StoreDigits(hi, digits - 1);
+        StoreDigits(lo, digits + 7);
         const int nd = 15 - lead;
         if (lead > 0) std::memmove(digits, digits + lead, static_cast<size_t>(nd));
         k = nd - zeros;
