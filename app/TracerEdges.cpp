@@ -221,8 +221,12 @@ void TSenList::AddOneKey(const TSenField& e, const int64_t* key, uint64_t h) {
   const Key k{{key[0], key[1], key[2], key[3]}};
   size_t at = static_cast<size_t>(h) & mask_;
   for (; slot_[at].head >= 0; at = (at + 1) & mask_) {
+    if (slot_[at].tag != Tag(h)) continue;
+    // Every entry that matches e has e's key (each of its coordinates lies in
+    // the one cell of e's), so a match found under a slot with the same tag
+    // is under e's own key, and the lowest is the one sought. Without a match
+    // the slot's key decides whether this is the key to file e under.
     const int32_t head = slot_[at].head;
-    if (slot_[at].tag != Tag(h) || !(KeyOf(Sen[static_cast<size_t>(head)]) == k)) continue;
     int32_t found = -1;
     for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
       if (Matches(Sen[static_cast<size_t>(j)], e.x1, e.y1, e.x2, e.y2)) found = j;
@@ -231,7 +235,7 @@ void TSenList::AddOneKey(const TSenField& e, const int64_t* key, uint64_t h) {
       ++Sen[static_cast<size_t>(found)].num;
       return;
     }
-    break;
+    if (KeyOf(Sen[static_cast<size_t>(head)]) == k) break;
   }
   const int32_t i = SenN++;
   Sen.push_back(TSenField{e.x1, e.y1, e.x2, e.y2, 1});
@@ -269,6 +273,15 @@ void TSenList::AddSens(const TSenField* e, size_t n) {
       std::memcpy(q.key, k.c, sizeof q.key);
       q.h = Hash(k);
       __builtin_prefetch(&slot_[static_cast<size_t>(q.h) & mask_]);
+    }
+    // The newest entry under each key's home slot, fetched ahead too: an
+    // edge that is there already is usually found under it.
+    for (size_t i = 0; i < m; ++i) {
+      if (!p[i].one) continue;
+      const TSlot& home = slot_[static_cast<size_t>(p[i].h) & mask_];
+      if (home.head >= 0 && home.tag == Tag(p[i].h)) {
+        __builtin_prefetch(&Sen[static_cast<size_t>(home.head)]);
+      }
     }
     for (size_t i = 0; i < m; ++i) {
       const TSenField& x = e[b + i];

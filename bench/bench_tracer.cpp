@@ -185,6 +185,22 @@ void BM_EdgeListIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_EdgeListIndexed)->Arg(20)->Arg(60)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// The tracer's own way in: the edges in batches (AddSens).
+void BM_EdgeListBatched(benchmark::State& state) {
+  const auto grid = GridEdges(static_cast<int>(state.range(0)));
+  std::vector<TSenField> edges;
+  edges.reserve(grid.size());
+  for (const auto& e : grid) edges.push_back(TSenField{e[0], e[1], e[2], e[3], 0});
+  for (auto _ : state) {
+    TSenList L;
+    L.SetCapacity(edges.size());
+    L.AddSens(edges.data(), edges.size());
+    benchmark::DoNotOptimize(L.SenN);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(edges.size()));
+}
+BENCHMARK(BM_EdgeListBatched)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_EdgeListLinearScan(benchmark::State& state) {
   const auto edges = GridEdges(static_cast<int>(state.range(0)));
   for (auto _ : state) {

@@ -12,8 +12,14 @@
 # time the program used from Enter to exit (read from /proc every 20 ms, so it
 # may miss the last few milliseconds; the steadier figure on a busy machine);
 # then the medians. With VEXA_CLI (a Linux vexa-cli) the first reply is
-# compared with vexa-cli's byte for byte. Uses $WINEPREFIX as it is (prepare
-# it once with wineboot) and starts Xvfb when no display is set.
+# compared with vexa-cli's byte for byte. Uses $WINEPREFIX (prepare it once
+# with wineboot) and starts Xvfb when no display is set.
+#
+# Wine hands a window with a frame to the X window manager, and when the
+# program hides it (closing it after OK) waits up to 2 s for the window
+# manager to confirm; a bare Xvfb has none, so every run would end 2 s late,
+# which a drafter on Windows never sees. For the runs the prefix's X11 driver
+# keeps its windows to itself (Managed = N); the setting is put back after.
 set -eu
 
 exe=$(realpath "${1:-build/windows/app/Vexa.exe}")
@@ -30,8 +36,15 @@ export WINEDEBUG=-all
 work=$(mktemp -d)
 xvfb_pid=""
 vexa_pid=""
+managed_key='HKCU\Software\Wine\X11 Driver'
+managed_was=""
 cleanup() {
   [ -n "$vexa_pid" ] && kill "$vexa_pid" 2>/dev/null
+  if [ "$managed_was" = none ]; then
+    wine reg delete "$managed_key" /v Managed /f >/dev/null 2>&1
+  elif [ -n "$managed_was" ]; then
+    wine reg add "$managed_key" /v Managed /d "$managed_was" /f >/dev/null 2>&1
+  fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -49,6 +62,12 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 0.1
   done
 fi
+
+managed_was=$(wine reg query "$managed_key" /v Managed 2>/dev/null | tr -d '\r' |
+  awk '$1 == "Managed" { print $3 }')
+[ -n "$managed_was" ] || managed_was=none
+wine reg add "$managed_key" /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
 
 "$(dirname "$0")/make-grid.sh" "$n" "$work/grid.txt"
 now() { date +%s.%N; }
