@@ -58,7 +58,12 @@ bool CellOf(double v, double scale, int64_t& cell) {
 // the caller chains older items through an array of its own.
 class TCellTable {
  public:
-  TCellTable() { slot_.assign(1024, TSlot{0, 0, -1}); }
+  // A table that takes `expected` cells before it first grows.
+  explicit TCellTable(size_t expected = 0) {
+    size_t size = 1024;
+    while (size / 2 < expected) size *= 2;
+    slot_.assign(size, TSlot{0, 0, -1});
+  }
 
   int32_t Find(int64_t a, int64_t b) const {
     for (size_t at = Home(a, b); slot_[at].head >= 0; at = (at + 1) & (slot_.size() - 1)) {
@@ -381,6 +386,7 @@ class TMerger {
 // that it lies within the tolerance of (in both coordinates).
 class TPoints {
  public:
+  explicit TPoints(size_t expected) : table_(expected) { point_.reserve(expected); next_.reserve(expected); }
   int32_t Join(double x, double y) {
     int64_t cx = 0, cy = 0;
     // Every value within the tolerance of x lies in the cells from that of
@@ -431,7 +437,8 @@ void WriteChains(TJGdata& JG, const std::vector<TTraceLine>& lines) {
   // Per line its two end points; per point the number of line ends there and
   // the first two of them (2 * line + end).
   std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
-  TPoints points;
+  // Lines that tile share their end points, two to four lines at a point.
+  TPoints points(n / 2);
   std::vector<int32_t> degree;
   std::vector<std::array<int32_t, 2>> ends;
   for (size_t i = 0; i < n; ++i) {
