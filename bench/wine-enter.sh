@@ -67,7 +67,6 @@ managed_was=$(wine reg query "$managed_key" /v Managed 2>/dev/null | tr -d '\r' 
   awk '$1 == "Managed" { print $3 }')
 [ -n "$managed_was" ] || managed_was=none
 wine reg add "$managed_key" /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
 
 "$(dirname "$0")/make-grid.sh" "$n" "$work/grid.txt"
 now() { date +%s.%N; }
