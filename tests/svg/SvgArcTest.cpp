@@ -2,8 +2,8 @@
 //
 // Each case gives the record and what the arc must be: its start and end
 // point, the number of arc commands, the direction and the bounding box. Every
-// command is also read back the way an SVG renderer reads it (the conversion
-// from end points to centre of the SVG specification): it must lie on the
+// command is also read back the way an SVG renderer reads it (from its end
+// points and flags to its centre and angles): it must lie on the
 // record's ellipse, about the record's centre, and run through the record's
 // curve at its middle.
 #include <gtest/gtest.h>
