@@ -267,12 +267,6 @@ void RoundPath(const TRoundOutline& o, TPath& path) {
   path.Close();
 }
 
-template <class T>
-const T* Entity(const std::vector<T>& arr, int32_t count, int32_t no) {
-  if (no < 0 || no >= count || static_cast<size_t>(no) >= arr.size()) return nullptr;
-  return &arr[static_cast<size_t>(no)];
-}
-
 // The solid of one order-list entry: its area into `path`, its colour
 // attributes out. False for an entry that is no solid, or that has nothing to
 // draw. A two-point solid is a line (`line` set).
@@ -281,7 +275,7 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
   line = false;
   switch (en.yn) {
     case ykSld2: {
-      const TJwwEntSld2* s = Entity(JG.EntSld2, JG.EntSld2N, en.no);
+      const TJwwEntSld2* s = UsedAt(JG.EntSld2, JG.EntSld2N, en.no);
       if (!s || !Finite({s->x1, s->y1, s->x2, s->y2})) return false;
       path.Move(s->x1, s->y1);
       path.Line(s->x2, s->y2);
@@ -289,7 +283,7 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
       return true;
     }
     case ykSld3: {
-      const TJwwEntSld3* s = Entity(JG.EntSld3, JG.EntSld3N, en.no);
+      const TJwwEntSld3* s = UsedAt(JG.EntSld3, JG.EntSld3N, en.no);
       if (!s || !Finite({s->x1, s->y1, s->x2, s->y2, s->x3, s->y3})) return false;
       path.Move(s->x1, s->y1);
       path.Line(s->x2, s->y2);
@@ -299,7 +293,7 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
       return true;
     }
     case ykSld4: {
-      const TJwwEntSld4* s = Entity(JG.EntSld4, JG.EntSld4N, en.no);
+      const TJwwEntSld4* s = UsedAt(JG.EntSld4, JG.EntSld4N, en.no);
       if (!s || !Finite({s->x1, s->y1, s->x2, s->y2, s->x3, s->y3, s->x4, s->y4})) return false;
       path.Move(s->x1, s->y1);
       path.Line(s->x2, s->y2);
@@ -311,8 +305,8 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
     }
     case ykSldC:
     case ykSldE: {
-      const TJwwEntSldC* s = en.yn == ykSldC ? Entity(JG.EntSldC, JG.EntSldCN, en.no)
-                                             : Entity(JG.EntSldE, JG.EntSldEN, en.no);
+      const TJwwEntSldC* s = en.yn == ykSldC ? UsedAt(JG.EntSldC, JG.EntSldCN, en.no)
+                                             : UsedAt(JG.EntSldE, JG.EntSldEN, en.no);
       if (!s) return false;
       const TRoundOutline o = TraceOutlineCircle(*s);
       if (o.nc == 0) return false;
@@ -322,8 +316,8 @@ bool SolidShape(const TJGdata& JG, const TJwwEntNo& en, TPath& path, TJwwEntAttr
     }
     case ykSldO:
     case ykSldG: {
-      const TJwwEntSldD* s = en.yn == ykSldO ? Entity(JG.EntSldO, JG.EntSldON, en.no)
-                                             : Entity(JG.EntSldG, JG.EntSldGN, en.no);
+      const TJwwEntSldD* s = en.yn == ykSldO ? UsedAt(JG.EntSldO, JG.EntSldON, en.no)
+                                             : UsedAt(JG.EntSldG, JG.EntSldGN, en.no);
       if (!s) return false;
       const TRoundOutline o = en.yn == ykSldO ? TraceOutlineRing1(*s) : TraceOutlineRing2(*s);
       if (o.nc == 0) return false;
@@ -348,18 +342,18 @@ bool OtherPath(const TJGdata& JG, const TJwwEntNo& en, TPath& path) {
   const TJwwEntLine* l = nullptr;
   TSvgArc a;
   switch (en.yn) {
-    case ykLine: l = Entity(JG.EntLine, JG.EntLineN, en.no); break;
+    case ykLine: l = UsedAt(JG.EntLine, JG.EntLineN, en.no); break;
     case ykDim:
-      if (const TJwwEntDim* e = Entity(JG.EntDim, JG.EntDimN, en.no)) l = &e->lin;
+      if (const TJwwEntDim* e = UsedAt(JG.EntDim, JG.EntDimN, en.no)) l = &e->lin;
       break;
     case ykCirc: {
-      const TJwwEntCircle* e = Entity(JG.EntCirc, JG.EntCircN, en.no);
+      const TJwwEntCircle* e = UsedAt(JG.EntCirc, JG.EntCircN, en.no);
       if (!e || !SvgArcFromRecord(e->cx, e->cy, e->cr, 0.0, 0.0, 1.0, 0.0, a)) return false;
       DrawArc(path, a);
       return true;
     }
     case ykArc: {
-      const TJwwEntArc* e = Entity(JG.EntArc, JG.EntArcN, en.no);
+      const TJwwEntArc* e = UsedAt(JG.EntArc, JG.EntArcN, en.no);
       if (!e || !SvgArcFromRecord(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka, a)) return false;
       DrawArc(path, a);
       return true;
@@ -383,9 +377,9 @@ bool PointOf(const T* e, double& x, double& y) {
 // Points, marks and block insertions: one point each.
 bool OtherPoint(const TJGdata& JG, const TJwwEntNo& en, double& x, double& y) {
   switch (en.yn) {
-    case ykPnt: return PointOf(Entity(JG.EntPnt, JG.EntPntN, en.no), x, y);
-    case ykMark: return PointOf(Entity(JG.EntMark, JG.EntMarkN, en.no), x, y);
-    case ykBlk: return PointOf(Entity(JG.EntBlk, JG.EntBlkN, en.no), x, y);
+    case ykPnt: return PointOf(UsedAt(JG.EntPnt, JG.EntPntN, en.no), x, y);
+    case ykMark: return PointOf(UsedAt(JG.EntMark, JG.EntMarkN, en.no), x, y);
+    case ykBlk: return PointOf(UsedAt(JG.EntBlk, JG.EntBlkN, en.no), x, y);
     default: return false;
   }
 }
@@ -394,9 +388,9 @@ bool OtherPoint(const TJGdata& JG, const TJwwEntNo& en, double& x, double& y) {
 bool OtherText(const TJGdata& JG, const TJwwEntNo& en, TTextPlace& place) {
   const TJwwEntText* t = nullptr;
   if (en.yn == ykText) {
-    t = Entity(JG.EntText, JG.EntTextN, en.no);
+    t = UsedAt(JG.EntText, JG.EntTextN, en.no);
   } else if (en.yn == ykDim) {
-    if (const TJwwEntDim* e = Entity(JG.EntDim, JG.EntDimN, en.no)) t = &e->txt;
+    if (const TJwwEntDim* e = UsedAt(JG.EntDim, JG.EntDimN, en.no)) t = &e->txt;
   }
   if (!t || t->st.empty() || !Finite({t->x1, t->y1, t->x2, t->y2})) return false;
   place.text = &t->st;
