@@ -76,9 +76,11 @@ class TEdgeSink {
   // The filled sides are wanted.
   bool Sides() const { return own_ != nullptr; }
   // Edges for the list wait in a batch and go to it together (AddSens), in
-  // order; Flush before the list is read.
-  void Add(double x1, double y1, double x2, double y2, int32_t side) {
+  // order; Flush before the list is read. `where` tells the list where the
+  // edge's coordinates are kept (in the list itself by default).
+  void Add(double x1, double y1, double x2, double y2, int32_t side, TSenRef where = {}) {
     if (list_ != nullptr) {
+      where_[nb_] = where;
       batch_[nb_++] = TSenField{x1, y1, x2, y2, 0};
       if (nb_ == kBatch) Flush();
     } else {
@@ -86,7 +88,7 @@ class TEdgeSink {
     }
   }
   void Flush() {
-    if (list_ != nullptr && nb_ > 0) list_->AddSens(batch_, nb_);
+    if (list_ != nullptr && nb_ > 0) list_->AddSens(batch_, where_, nb_);
     nb_ = 0;
   }
 
@@ -95,6 +97,7 @@ class TEdgeSink {
   TSenList* list_ = nullptr;
   std::vector<TTraceEdge>* own_ = nullptr;
   TSenField batch_[kBatch];
+  TSenRef where_[kBatch];
   size_t nb_ = 0;
 };
 
@@ -382,7 +385,10 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
   if (merge) {
     own.reserve(capacity);
   } else {
-    list.SetCapacity(capacity);
+    // Only the round solids' edges are copied into the list: the others stay
+    // in the store's corners.
+    list.SetCapacity(capacity, 2 * (nC + nO + nG));
+    list.SetSolids(JG.EntSld3.data(), JG.EntSld4.data());
   }
   TEdgeSink edges = merge ? TEdgeSink(own) : TEdgeSink(list);
   const bool sides = options.outline;
@@ -395,9 +401,12 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
       const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
       side = PolygonSide(x, y, 3);
     }
-    edges.Add(s.x1, s.y1, s.x2, s.y2, side);
-    edges.Add(s.x2, s.y2, s.x3, s.y3, side);
-    edges.Add(s.x3, s.y3, s.x1, s.y1, side);
+    const auto in = [i](uint8_t from, uint8_t to) {
+      return TSenRef{TSenRef::kSld3, from, to, static_cast<uint32_t>(i)};
+    };
+    edges.Add(s.x1, s.y1, s.x2, s.y2, side, in(0, 1));
+    edges.Add(s.x2, s.y2, s.x3, s.y3, side, in(1, 2));
+    edges.Add(s.x3, s.y3, s.x1, s.y1, side, in(2, 0));
   }
   for (size_t i = 0; i < n4; ++i) {
     const TJwwEntSld4& s = JG.EntSld4[i];
@@ -407,11 +416,14 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
       const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
       side = PolygonSide(x, y, 4);
     }
-    edges.Add(s.x1, s.y1, s.x2, s.y2, side);
-    edges.Add(s.x2, s.y2, s.x3, s.y3, side);
-    edges.Add(s.x3, s.y3, s.x4, s.y4, side);
-    edges.Add(s.x4, s.y4, s.x1, s.y1, side);
-    if (diagonals) edges.Add(s.x1, s.y1, s.x3, s.y3, 0);
+    const auto in = [i](uint8_t from, uint8_t to) {
+      return TSenRef{TSenRef::kSld4, from, to, static_cast<uint32_t>(i)};
+    };
+    edges.Add(s.x1, s.y1, s.x2, s.y2, side, in(0, 1));
+    edges.Add(s.x2, s.y2, s.x3, s.y3, side, in(1, 2));
+    edges.Add(s.x3, s.y3, s.x4, s.y4, side, in(2, 3));
+    edges.Add(s.x4, s.y4, s.x1, s.y1, side, in(3, 0));
+    if (diagonals) edges.Add(s.x1, s.y1, s.x3, s.y3, 0, in(0, 2));
   }
   for (size_t i = 0; i < nC; ++i) CircleOutline(JG.EntSldC[i]).Emit(JG, edges);
   for (size_t i = 0; i < nO; ++i) Ring1Outline(JG.EntSldO[i], edges.Sides()).Emit(JG, edges);
@@ -426,7 +438,7 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
     std::vector<TTraceLine> lines;
     lines.reserve(static_cast<size_t>(list.SenN));
     for (int32_t i = 0; i < list.SenN; ++i) {
-      const TSenField& e = list.Sen[static_cast<size_t>(i)];
+      const TSenField e = list.Sen(static_cast<size_t>(i));
       lines.push_back(TTraceLine{e.x1, e.y1, e.x2, e.y2});
     }
     list.Release();
@@ -441,7 +453,7 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
     const size_t used = JG.t_Mem.ByteCount();
     for (size_t i = 0; i < lines; ++i) {
       if (i == 1000) JG.t_Mem.Reserve(0, (JG.t_Mem.ByteCount() - used) / 1000 * (lines - i) * 9 / 8);
-      const TSenField& e = list.Sen[i];
+      const TSenField e = list.Sen(i);
       JG.S_Line(e.x1, e.y1, e.x2, e.y2);
     }
   }

@@ -98,18 +98,49 @@ bool Matches(const TSenField& e, double x1, double y1, double x2, double y2) {
          std::fabs(e.x1 - x2) < kTol && std::fabs(e.y1 - y2) < kTol;
 }
 
+// The corners of the solids, in the order of their fields.
+constexpr double TJwwEntSld3::*kSld3X[3] = {&TJwwEntSld3::x1, &TJwwEntSld3::x2, &TJwwEntSld3::x3};
+constexpr double TJwwEntSld3::*kSld3Y[3] = {&TJwwEntSld3::y1, &TJwwEntSld3::y2, &TJwwEntSld3::y3};
+constexpr double TJwwEntSld4::*kSld4X[4] = {&TJwwEntSld4::x1, &TJwwEntSld4::x2, &TJwwEntSld4::x3,
+                                           &TJwwEntSld4::x4};
+constexpr double TJwwEntSld4::*kSld4Y[4] = {&TJwwEntSld4::y1, &TJwwEntSld4::y2, &TJwwEntSld4::y3,
+                                           &TJwwEntSld4::y4};
+
 }  // namespace
+
+TSenField TSenList::Coords(const TEntry& entry) const {
+  const TSenRef& w = entry.where;
+  switch (w.kind) {
+    case TSenRef::kSld3: {
+      const TJwwEntSld3& s = sld3_[w.index];
+      return TSenField{s.*kSld3X[w.from], s.*kSld3Y[w.from], s.*kSld3X[w.to], s.*kSld3Y[w.to],
+                       entry.num};
+    }
+    case TSenRef::kSld4: {
+      const TJwwEntSld4& s = sld4_[w.index];
+      return TSenField{s.*kSld4X[w.from], s.*kSld4Y[w.from], s.*kSld4X[w.to], s.*kSld4Y[w.to],
+                       entry.num};
+    }
+    default: {
+      TSenField f = own_[w.index];
+      f.num = entry.num;
+      return f;
+    }
+  }
+}
 
 // The entries are reserved for all n; the table only for half of them, as
 // solids that tile share most of their edges: it grows if more come.
-void TSenList::SetCapacity(size_t n) {
+void TSenList::SetCapacity(size_t n, size_t copied) {
   Release();
-  Sen.reserve(n);
+  entry_.reserve(n);
+  own_.reserve(copied < n ? copied : n);
   Rehash(n / 2);
 }
 
 void TSenList::Release() {
-  std::vector<TSenField>().swap(Sen);
+  std::vector<TEntry>().swap(entry_);
+  std::vector<TSenField>().swap(own_);
   ReleaseIndex();
   SenN = 0;
 }
@@ -136,7 +167,7 @@ void TSenList::Rehash(size_t capacity) {
 }
 
 void TSenList::Insert(int32_t i) {
-  const TSenField& e = Sen[static_cast<size_t>(i)];
+  const TSenField e = Sen(static_cast<size_t>(i));
   next_.push_back(-1);
   // An entry with a coordinate that is not finite can never match: its
   // differences are NaN or infinite. It stays out of the index.
@@ -145,7 +176,7 @@ void TSenList::Insert(int32_t i) {
   const uint64_t h = Hash(k);
   size_t at = static_cast<size_t>(h) & mask_;
   while (slot_[at].head >= 0 &&
-         !(slot_[at].tag == Tag(h) && KeyOf(Sen[static_cast<size_t>(slot_[at].head)]) == k)) {
+         !(slot_[at].tag == Tag(h) && KeyOf(Sen(static_cast<size_t>(slot_[at].head))) == k)) {
     at = (at + 1) & mask_;
   }
   next_[static_cast<size_t>(i)] = slot_[at].head;
@@ -162,10 +193,22 @@ void TSenList::Grow(size_t need) {
   Rehash(grown);
 }
 
-int32_t TSenList::Append(double x1, double y1, double x2, double y2) {
+// Adds e as a new entry with num 1, kept where `where` says (in the list
+// without), but does not file it in the index.
+void TSenList::NewEntry(const TSenField& e, const TSenRef* where) {
+  TEntry entry{where != nullptr ? *where : TSenRef{}, 1};
+  if (entry.where.kind == TSenRef::kOwn) {
+    entry.where.index = static_cast<uint32_t>(own_.size());
+    own_.push_back(e);
+  }
+  entry_.push_back(entry);
+  ++SenN;
+}
+
+int32_t TSenList::Append(const TSenField& e, const TSenRef* where) {
   if (static_cast<size_t>(SenN) >= capacity_) Grow();
-  const int32_t i = SenN++;
-  Sen.push_back(TSenField{x1, y1, x2, y2, 1});
+  const int32_t i = SenN;
+  NewEntry(e, where);
   Insert(i);
   return i;
 }
@@ -201,10 +244,10 @@ int32_t TSenList::FindInKey(const int64_t* key, uint64_t h, double x1, double y1
   const Key k{{key[0], key[1], key[2], key[3]}};
   for (size_t at = static_cast<size_t>(h) & mask_; slot_[at].head >= 0; at = (at + 1) & mask_) {
     const int32_t head = slot_[at].head;
-    if (slot_[at].tag != Tag(h) || !(KeyOf(Sen[static_cast<size_t>(head)]) == k)) continue;
+    if (slot_[at].tag != Tag(h) || !(KeyOf(Sen(static_cast<size_t>(head))) == k)) continue;
     int32_t found = -1;
     for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
-      if ((best < 0 || j < best) && Matches(Sen[static_cast<size_t>(j)], x1, y1, x2, y2)) {
+      if ((best < 0 || j < best) && Matches(Sen(static_cast<size_t>(j)), x1, y1, x2, y2)) {
         found = j;
       }
     }
@@ -216,7 +259,8 @@ int32_t TSenList::FindInKey(const int64_t* key, uint64_t h, double x1, double y1
 // The common case of AddSens: every coordinate's cell range is one cell, so
 // the edge has one key to look under, and a new entry is filed at the slot
 // the look-up ended on (the key's own, or the empty one after its run).
-void TSenList::AddOneKey(const TSenField& e, const int64_t* key, uint64_t h) {
+void TSenList::AddOneKey(const TSenField& e, const TSenRef* where, const int64_t* key,
+                         uint64_t h) {
   if (static_cast<size_t>(SenN) >= capacity_) Grow();
   const Key k{{key[0], key[1], key[2], key[3]}};
   size_t at = static_cast<size_t>(h) & mask_;
@@ -229,21 +273,21 @@ void TSenList::AddOneKey(const TSenField& e, const int64_t* key, uint64_t h) {
     const int32_t head = slot_[at].head;
     int32_t found = -1;
     for (int32_t j = head; j >= 0; j = next_[static_cast<size_t>(j)]) {
-      if (Matches(Sen[static_cast<size_t>(j)], e.x1, e.y1, e.x2, e.y2)) found = j;
+      if (Matches(Sen(static_cast<size_t>(j)), e.x1, e.y1, e.x2, e.y2)) found = j;
     }
     if (found >= 0) {
-      ++Sen[static_cast<size_t>(found)].num;
+      ++entry_[static_cast<size_t>(found)].num;
       return;
     }
-    if (KeyOf(Sen[static_cast<size_t>(head)]) == k) break;
+    if (KeyOf(Sen(static_cast<size_t>(head))) == k) break;
   }
-  const int32_t i = SenN++;
-  Sen.push_back(TSenField{e.x1, e.y1, e.x2, e.y2, 1});
+  const int32_t i = SenN;
+  NewEntry(e, where);
   next_.push_back(slot_[at].head);
   slot_[at] = TSlot{Tag(h), i};
 }
 
-void TSenList::AddSens(const TSenField* e, size_t n) {
+void TSenList::AddSens(const TSenField* e, const TSenRef* where, size_t n) {
   // In batches: the keys of a batch are worked out first and their slots
   // fetched ahead, so that the table's cache misses overlap; the edges are
   // then added in order, each as AddSen adds it.
@@ -280,35 +324,40 @@ void TSenList::AddSens(const TSenField* e, size_t n) {
       if (!p[i].one) continue;
       const TSlot& home = slot_[static_cast<size_t>(p[i].h) & mask_];
       if (home.head >= 0 && home.tag == Tag(p[i].h)) {
-        __builtin_prefetch(&Sen[static_cast<size_t>(home.head)]);
+        __builtin_prefetch(&entry_[static_cast<size_t>(home.head)]);
       }
     }
     for (size_t i = 0; i < m; ++i) {
       const TSenField& x = e[b + i];
+      const TSenRef* w = where != nullptr ? where + b + i : nullptr;
       if (p[i].one) {
-        AddOneKey(x, p[i].key, p[i].h);
+        AddOneKey(x, w, p[i].key, p[i].h);
       } else {
-        AddSen(x.x1, x.y1, x.x2, x.y2);
+        Add(x, w);
       }
     }
   }
 }
 
-void TSenList::AddSen(double x1, double y1, double x2, double y2) {
-  const int32_t i = FindIndexed(x1, y1, x2, y2);
+void TSenList::Add(const TSenField& e, const TSenRef* where) {
+  const int32_t i = FindIndexed(e.x1, e.y1, e.x2, e.y2);
   if (i >= 0) {
-    ++Sen[static_cast<size_t>(i)].num;
+    ++entry_[static_cast<size_t>(i)].num;
   } else {
-    Append(x1, y1, x2, y2);
+    Append(e, where);
   }
+}
+
+void TSenList::AddSen(double x1, double y1, double x2, double y2) {
+  Add(TSenField{x1, y1, x2, y2, 0}, nullptr);
 }
 
 void TSenList::AddSenLinear(double x1, double y1, double x2, double y2) {
   for (int32_t i = 0; i < SenN; ++i) {
-    if (Matches(Sen[static_cast<size_t>(i)], x1, y1, x2, y2)) {
-      ++Sen[static_cast<size_t>(i)].num;
+    if (Matches(Sen(static_cast<size_t>(i)), x1, y1, x2, y2)) {
+      ++entry_[static_cast<size_t>(i)].num;
       return;
     }
   }
-  Append(x1, y1, x2, y2);
+  Append(TSenField{x1, y1, x2, y2, 0}, nullptr);
 }

@@ -152,8 +152,8 @@ void CheckEdgeList(const TJGdata& jg, const TraceOptions& options, size_t initia
                                          " entries through the index, " +
                                          std::to_string(linear.SenN) + " by the scan");
   for (int32_t i = 0; i < indexed.SenN; ++i) {
-    const TSenField& a = indexed.Sen[static_cast<size_t>(i)];
-    const TSenField& b = linear.Sen[static_cast<size_t>(i)];
+    const TSenField a = indexed.Sen(static_cast<size_t>(i));
+    const TSenField b = linear.Sen(static_cast<size_t>(i));
     const double av[4] = {a.x1, a.y1, a.x2, a.y2};
     const double bv[4] = {b.x1, b.y1, b.x2, b.y2};
     Check(std::memcmp(av, bv, sizeof av) == 0 && a.num == b.num,

@@ -31,8 +31,8 @@ std::string Hex(double v) {
 void ExpectSameList(const TSenList& a, const TSenList& b, const std::vector<TEdge>& input) {
   ASSERT_EQ(a.SenN, b.SenN);
   for (int32_t i = 0; i < a.SenN; ++i) {
-    const TSenField& p = a.Sen[static_cast<size_t>(i)];
-    const TSenField& q = b.Sen[static_cast<size_t>(i)];
+    const TSenField p = a.Sen(static_cast<size_t>(i));
+    const TSenField q = b.Sen(static_cast<size_t>(i));
     const bool same = std::bit_cast<uint64_t>(p.x1) == std::bit_cast<uint64_t>(q.x1) &&
                       std::bit_cast<uint64_t>(p.y1) == std::bit_cast<uint64_t>(q.y1) &&
                       std::bit_cast<uint64_t>(p.x2) == std::bit_cast<uint64_t>(q.x2) &&
@@ -72,8 +72,34 @@ void RunBoth(const std::vector<TEdge>& edges, size_t capacity) {
     at += n;
     if (at >= fields.size() / 2 && at - n < fields.size() / 2) batched.ReleaseIndex();
   }
+  // And once more with the coordinates left in solids: edge i runs between
+  // two corners of triangle or quadrilateral i, corners chosen so that every
+  // pair of fields is used, in either order.
+  std::vector<TJwwEntSld3> sld3(edges.size());
+  std::vector<TJwwEntSld4> sld4(edges.size());
+  std::vector<TSenRef> where;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const TEdge& e = edges[i];
+    const auto from = static_cast<uint8_t>(i % 4);
+    const auto to = static_cast<uint8_t>((from + 1 + i / 4 % 3) % 4);
+    double x[4] = {}, y[4] = {};
+    x[from] = e.x1, y[from] = e.y1;
+    x[to] = e.x2, y[to] = e.y2;
+    if (i % 2 == 0 && from < 3 && to < 3) {
+      sld3[i] = TJwwEntSld3{{}, 0, x[0], y[0], x[1], y[1], x[2], y[2]};
+      where.push_back(TSenRef{TSenRef::kSld3, from, to, static_cast<uint32_t>(i)});
+    } else {
+      sld4[i] = TJwwEntSld4{{}, 0, x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3]};
+      where.push_back(TSenRef{TSenRef::kSld4, from, to, static_cast<uint32_t>(i)});
+    }
+  }
+  TSenList kept;
+  kept.SetCapacity(capacity, 0);
+  kept.SetSolids(sld3.data(), sld4.data());
+  kept.AddSens(fields.data(), where.data(), fields.size());
   ExpectSameList(batched, linear, edges);
   ExpectSameList(indexed, linear, edges);
+  ExpectSameList(kept, linear, edges);
 }
 
 TEST(EdgeList, FirstMatchingEntryTakesTheRepeat) {
@@ -86,9 +112,9 @@ TEST(EdgeList, FirstMatchingEntryTakesTheRepeat) {
   L.AddSen(0.75e-10, 0, 10, 0);
   L.AddSen(10, 0, 0.75e-10, 0);
   ASSERT_EQ(L.SenN, 2);
-  EXPECT_EQ(L.Sen[0].num, 3);
-  EXPECT_EQ(L.Sen[1].num, 1);
-  EXPECT_EQ(L.Sen[0].x1, 0.0);  // keeps its first coordinates
+  EXPECT_EQ(L.Sen(0).num, 3);
+  EXPECT_EQ(L.Sen(1).num, 1);
+  EXPECT_EQ(L.Sen(0).x1, 0.0);  // keeps its first coordinates
 
   // The lower entry wins even when it matches only reversed and a later one
   // matches in the same direction.
@@ -98,8 +124,8 @@ TEST(EdgeList, FirstMatchingEntryTakesTheRepeat) {
   R.AddSen(-1.5e-10, 0, 10, 0);  // not the reverse of entry 0: 1.5e-10 off
   R.AddSen(-0.75e-10, 0, 10, 0);
   ASSERT_EQ(R.SenN, 2);
-  EXPECT_EQ(R.Sen[0].num, 2);
-  EXPECT_EQ(R.Sen[1].num, 1);
+  EXPECT_EQ(R.Sen(0).num, 2);
+  EXPECT_EQ(R.Sen(1).num, 1);
 }
 
 TEST(EdgeList, EdgesWithNonFiniteCoordinatesNeverMatch) {
@@ -121,7 +147,7 @@ TEST(EdgeList, GrowsPastItsCapacityAndStillFindsOldEntries) {
   for (int i = 0; i < 100; ++i) L.AddSen(i, 0, i + 1, 0);
   for (int i = 0; i < 100; ++i) L.AddSen(i + 1, 0, i, 0);
   ASSERT_EQ(L.SenN, 100);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(L.Sen[static_cast<size_t>(i)].num, 2);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(L.Sen(static_cast<size_t>(i)).num, 2);
 }
 
 // Random edges on a small lattice, moved by offsets around the tolerance and
