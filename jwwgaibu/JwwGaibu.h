@@ -183,6 +183,50 @@ inline constexpr int32_t kLastKind = ykSldG;
 
 // --- The reply buffer -------------------------------------------------------------
 
+// Non-decreasing byte offsets, one per record, each kept in its low bits
+// (Low, unsigned) alone: the high part of offset i is the number of places in
+// wraps_ at or before i, one place for every time the offsets passed a
+// multiple of 2^bits(Low). Real replies stay below 4 GiB, so with 32-bit low
+// parts wraps_ stays empty and an offset costs 4 bytes instead of 8.
+template <class Low>
+class TJwwOffsets {
+ public:
+  size_t size() const { return low_.size(); }
+  bool empty() const { return low_.empty(); }
+  size_t operator[](size_t i) const {
+    if constexpr (kWide) {
+      return low_[i];
+    } else {
+      size_t high = 0;
+      while (high < wraps_.size() && wraps_[high] <= i) ++high;
+      return high << kBits | low_[i];
+    }
+  }
+  // Appends the offset v, which must not be below the last one.
+  void push_back(size_t v) {
+    if constexpr (!kWide) {
+      while (wraps_.size() < v >> kBits) wraps_.push_back(low_.size());
+    }
+    low_.push_back(static_cast<Low>(v));
+  }
+  // Keeps the first n offsets.
+  void resize(size_t n) {
+    low_.resize(n);
+    while (!wraps_.empty() && wraps_.back() >= n) wraps_.pop_back();
+  }
+  void reserve(size_t n) { low_.reserve(n); }
+  void clear() {
+    std::vector<Low>().swap(low_);
+    std::vector<size_t>().swap(wraps_);
+  }
+
+ private:
+  static constexpr bool kWide = sizeof(Low) >= sizeof(size_t);  // never wraps
+  static constexpr int kBits = kWide ? 0 : 8 * sizeof(Low);
+  std::vector<Low> low_;
+  std::vector<size_t> wraps_;  // the record at which each wrap happened
+};
+
 // The reply, one record per line, as TJGdata::t_Mem holds it: the records lie
 // end to end in one growing arena of bytes, with one offset per record, so that
 // a million records cost no allocation each. The bytes are generalized UTF-8
@@ -278,7 +322,7 @@ class TJwwReply {
   char* data_ = nullptr;      // the arena (malloc'd, so that it grows in place where it can)
   size_t used_ = 0;           // bytes of the records held
   size_t cap_ = 0;            // bytes allocated
-  std::vector<size_t> start_;  // per record: where it begins
+  TJwwOffsets<uint32_t> start_;  // per record: where it begins
 };
 
 // --- The store ------------------------------------------------------------------

@@ -14,7 +14,7 @@ void TJwwReply::clear() {
   std::free(data_);
   data_ = nullptr;
   used_ = cap_ = 0;
-  std::vector<size_t>().swap(start_);
+  start_.clear();
 }
 
 void TJwwReply::Truncate(size_t n) {

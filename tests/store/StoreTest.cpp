@@ -1,10 +1,12 @@
 // The store: defaults of a new store, growth of the arrays in steps of 1000,
-// the order list, attribute copies and dropping the reply buffer.
+// the order list, attribute copies, dropping the reply buffer, and the reply's
+// record offsets past their low bits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../reader/StoreInvariants.h"
 #include "JwwGaibu.h"
@@ -168,6 +170,34 @@ TEST(Store, DataInitRestoresTheDefaults) {
   EXPECT_EQ(jg.IPointN, 0);
   EXPECT_FALSE(jg.IPoints[1].flg);
   EXPECT_EQ(vexa_test::CheckStoreInvariants(jg), "");
+}
+
+// The reply keeps its offsets in 32 bits and counts the wraps beyond; with
+// 8-bit low parts the same code wraps every 256 bytes, including jumps over
+// several wraps at once, and taking records back across a wrap.
+TEST(Store, ReplyOffsetsCountTheirWraps) {
+  TJwwOffsets<uint8_t> starts;
+  std::vector<size_t> plain;
+  const size_t steps[] = {0, 1, 40, 255, 256, 0, 3, 700, 2, 256, 1, 0, 1000};
+  size_t at = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t step : steps) {
+      at += step;
+      starts.push_back(at);
+      plain.push_back(at);
+    }
+    // Take back the second half and go on from where it now ends.
+    const size_t keep = plain.size() / 2 + round;
+    starts.resize(keep);
+    plain.resize(keep);
+    at = plain.back();
+    ASSERT_EQ(starts.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(starts[i], plain[i]) << "offset " << i;
+  }
+  starts.clear();
+  EXPECT_TRUE(starts.empty());
+  starts.push_back(3);
+  EXPECT_EQ(starts[0], 3u);
 }
 
 }  // namespace
