@@ -45,10 +45,11 @@ bool Short(double x1, double y1, double x2, double y2) {
   return std::fabs(x2 - x1) < kTol && std::fabs(y2 - y1) < kTol;
 }
 
-// The cell of v on a grid of 1/scale; false where there is none (beyond
-// 2^62 cells, or not finite).
-bool CellOf(double v, double scale, int64_t& cell) {
-  const double y = std::floor(v * scale);
+// The cell of v on a grid of 1/scale, moved by `shift` cells; false where
+// there is none (beyond 2^62 cells, or not finite). The cell is a monotone
+// function of v.
+bool CellOf(double v, double scale, int64_t& cell, double shift = 0.0) {
+  const double y = std::floor(v * scale + shift);
   if (!(std::fabs(y) < kCellLimit)) return false;
   cell = static_cast<int64_t>(y);
   return true;
@@ -64,6 +65,10 @@ class TCellTable {
     while (size / 2 < expected) size *= 2;
     slot_.assign(size, TSlot{0, 0, -1});
   }
+
+  // Fetches the slot where a look-up of (a, b) starts into the cache ahead of
+  // time, so that the misses of many look-ups overlap.
+  void Prefetch(int64_t a, int64_t b) const { __builtin_prefetch(&slot_[Home(a, b)]); }
 
   int32_t Find(int64_t a, int64_t b) const {
     for (size_t at = Home(a, b); slot_[at].head >= 0; at = (at + 1) & (slot_.size() - 1)) {
@@ -387,16 +392,22 @@ class TMerger {
 class TPoints {
  public:
   explicit TPoints(size_t expected) : table_(expected) { point_.reserve(expected); next_.reserve(expected); }
+  // Join(x, y) comes soon: the slot of its cell is fetched ahead.
+  void Prefetch(double x, double y) const {
+    int64_t cx = 0, cy = 0;
+    if (Cell(x, cx) && Cell(y, cy)) table_.Prefetch(cx, cy);
+  }
+
   int32_t Join(double x, double y) {
     int64_t cx = 0, cy = 0;
     // Every value within the tolerance of x lies in the cells from that of
     // x - 2e-10 to that of x + 2e-10 (rounding and floor are monotone),
-    // mostly one cell.
+    // mostly one cell: the grid is moved by half a cell so that whole numbers
+    // and ordinary decimals (multiples of 2^-k) lie mid-cell, not on a border
+    // where their neighbourhood would take four cells.
     int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    const bool indexed = CellOf(x, kPointScale, cx) && CellOf(y, kPointScale, cy) &&
-                         CellOf(x - kReach, kPointScale, x0) &&
-                         CellOf(x + kReach, kPointScale, x1) &&
-                         CellOf(y - kReach, kPointScale, y0) && CellOf(y + kReach, kPointScale, y1);
+    const bool indexed = Cell(x, cx) && Cell(y, cy) && Cell(x - kReach, x0) &&
+                         Cell(x + kReach, x1) && Cell(y - kReach, y0) && Cell(y + kReach, y1);
     if (indexed) {
       int32_t best = INT32_MAX;
       for (int64_t gx = x0; gx <= x1; ++gx) {
@@ -419,6 +430,8 @@ class TPoints {
   size_t Size() const { return point_.size(); }
 
  private:
+  static bool Cell(double v, int64_t& cell) { return CellOf(v, kPointScale, cell, 0.5); }
+
   TCellTable table_;
   std::vector<std::array<double, 2>> point_;
   std::vector<int32_t> next_;
@@ -441,7 +454,12 @@ void WriteChains(TJGdata& JG, const std::vector<TTraceLine>& lines) {
   TPoints points(n / 2);
   std::vector<int32_t> degree;
   std::vector<std::array<int32_t, 2>> ends;
+  constexpr size_t kAhead = 8;  // lines whose end points are fetched ahead
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      points.Prefetch(lines[i + kAhead].x1, lines[i + kAhead].y1);
+      points.Prefetch(lines[i + kAhead].x2, lines[i + kAhead].y2);
+    }
     const TTraceLine& l = lines[i];
     if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
     for (int32_t w = 0; w < 2; ++w) {
