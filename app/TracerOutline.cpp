@@ -285,10 +285,10 @@ class TMerger {
       ends_.push_back(TEnd{(e.x1 - r.x1) * ux + (e.y1 - r.y1) * uy, mk, 0});
       ends_.push_back(TEnd{(e.x2 - r.x1) * ux + (e.y2 - r.y1) * uy, mk, 1});
     }
-    std::sort(ends_.begin(), ends_.end(), [](const TEnd& a, const TEnd& b) {
-      if (a.t != b.t) return a.t < b.t;
-      return a.member != b.member ? a.member < b.member : a.which < b.which;
-    });
+    // In order of t, then of member and which: the ends were made in the order
+    // of member and which, so a stable sort on t alone gives that order.
+    std::stable_sort(ends_.begin(), ends_.end(),
+                     [](const TEnd& a, const TEnd& b) { return a.t < b.t; });
     // Split points: projections within the tolerance of a point's first one
     // are that point, which takes the coordinates of the first end given there.
     runOf_.assign(2 * n, 0);
