@@ -17,18 +17,24 @@
 
 namespace jwwrecord {
 
+// Appends one record to the reply buffer: write(i) puts it in t_Mem as
+// record i, which is t_MemN (counted from 0 when it is below), and the count
+// then takes it.
+template <class Write>
+void EmitWith(TJGdata& d, Write&& write) {
+  if (d.t_MemN < 0) d.t_MemN = 0;
+  write(static_cast<size_t>(d.t_MemN));
+  ++d.t_MemN;
+}
+
 // Appends a finished line, in generalized UTF-8, to the reply buffer.
 inline void EmitBytes(TJGdata& d, std::string_view bytes) {
-  if (d.t_MemN < 0) d.t_MemN = 0;
-  d.t_Mem.AppendBytes(static_cast<size_t>(d.t_MemN), bytes);
-  ++d.t_MemN;
+  EmitWith(d, [&](size_t i) { d.t_Mem.AppendBytes(i, bytes); });
 }
 
 // Appends a finished line to the reply buffer.
 inline void Emit(TJGdata& d, std::u16string_view s) {
-  if (d.t_MemN < 0) d.t_MemN = 0;
-  d.t_Mem.Append(static_cast<size_t>(d.t_MemN), s);
-  ++d.t_MemN;
+  EmitWith(d, [&](size_t i) { d.t_Mem.Append(i, s); });
 }
 
 // Appends UTF-16 text to bytes in generalized UTF-8.

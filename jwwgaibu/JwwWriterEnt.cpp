@@ -15,6 +15,7 @@
 #include "MyFunc.h"
 
 using jwwrecord::Emit;
+using jwwrecord::EmitWith;
 using jwwshape::kTol;
 using jwwrecord::Record;
 
@@ -46,15 +47,14 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone, formatted straight into the reply (a
   // trace writes millions of these).
-  if (t_MemN < 0) t_MemN = 0;
-  char* const begin = t_Mem.Open(static_cast<size_t>(t_MemN), 4 * kMyFloatChars);
-  char* o = MyFloatToChars(x1, begin);
-  for (double v : {y1, x2, y2}) {
-    *o++ = ' ';
-    o = MyFloatToChars(v, o);
-  }
-  t_Mem.Close(o);
-  ++t_MemN;
+  EmitWith(*this, [&](size_t i) {
+    char* o = MyFloatToChars(x1, t_Mem.Open(i, 4 * kMyFloatChars));
+    for (double v : {y1, x2, y2}) {
+      *o++ = ' ';
+      o = MyFloatToChars(v, o);
+    }
+    t_Mem.Close(o);
+  });
 }
 
 void TJGdata::S_PLineStart() { Emit(*this, u"pl"); }
