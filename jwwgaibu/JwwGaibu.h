@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -327,6 +328,8 @@ class TJwwReply {
 
 // --- The store ------------------------------------------------------------------
 
+class TMyFloatTexts;
+
 class TJGdata {
  public:
   // Working state. The reader keeps its current attributes here; S_Init turns
@@ -563,6 +566,9 @@ class TJGdata {
   }
 
  private:
+  // The number texts of line records met last (S_Line), made on first use.
+  std::unique_ptr<TMyFloatTexts> line_texts_;
+
   void AddEntNo(int32_t yn, int32_t no);
   // Appends one element of kind K: its entry in EntNo, then the element
   // (zeroed) in the kind's array; defined after the kind table below.

@@ -1,5 +1,6 @@
 // The store: construction, defaults, release, the order list.
 #include "JwwGaibu.h"
+#include "MyFunc.h"
 
 namespace {
 

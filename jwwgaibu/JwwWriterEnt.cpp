@@ -5,6 +5,7 @@
 // before it. Degenerate geometry (within 1e-10) is dropped without a record.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,11 +48,15 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone, formatted straight into the reply (a
   // trace writes millions of these).
+  // Corners shared by edges come back in the next records: their texts are
+  // copied from line_texts_.
+  if (line_texts_ == nullptr) line_texts_ = std::make_unique<TMyFloatTexts>();
+  TMyFloatTexts& texts = *line_texts_;
   EmitWith(*this, [&](size_t i) {
-    char* o = MyFloatToChars(x1, t_Mem.Open(i, 4 * kMyFloatChars));
+    char* o = texts.ToChars(x1, t_Mem.Open(i, 4 * kMyFloatChars));
     for (double v : {y1, x2, y2}) {
       *o++ = ' ';
-      o = MyFloatToChars(v, o);
+      o = texts.ToChars(v, o);
     }
     t_Mem.Close(o);
   });

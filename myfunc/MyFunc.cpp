@@ -385,6 +385,23 @@ char* MyFloatToChars(double v, char* out) {
   return o;
 }
 
+char* TMyFloatTexts::ToChars(double v, char* out) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  TSlot& s = slot_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+  // The whole slot's text is copied (at most 23 bytes, within the room of
+  // kMyFloatChars), its length set after.
+  if (s.len != 0 && s.bits == bits) return std::memcpy(out, s.text, sizeof s.text), out + s.len;
+  char* const end = MyFloatToChars(v, out);
+  const size_t len = static_cast<size_t>(end - out);
+  if (len <= sizeof s.text) {
+    s.bits = bits;
+    std::memcpy(s.text, out, len);
+    s.len = static_cast<uint8_t>(len);
+  }
+  return end;
+}
+
 std::u16string MyFloatToStr(double v) {
   char out[kMyFloatChars];
   char* const end = MyFloatToChars(v, out);

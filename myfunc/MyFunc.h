@@ -6,6 +6,8 @@
 // MyFloatToStr and every decimal integer through MyIntToStr.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +45,24 @@ std::u16string MyFloatToStr(double v);
 // reply writers format through this.
 constexpr int kMyFloatChars = 32;
 char* MyFloatToChars(double v, char* out);
+// MyFloatToChars with a memory of the numbers met last: a number whose bits
+// were formatted before (and not pushed out since) has its text copied rather
+// than worked out again. A trace writes every corner in two line records or
+// more, and the coordinates of a regular drawing repeat across thousands. The
+// texts, and the room they need at out, are MyFloatToChars's. About 128 KB.
+class TMyFloatTexts {
+ public:
+  char* ToChars(double v, char* out);
+
+ private:
+  struct TSlot {
+    uint64_t bits = 0;
+    char text[23] = {};  // the longest text is 22 characters
+    uint8_t len = 0;     // 0 for a slot that holds nothing yet
+  };
+  static constexpr int kBits = 12;
+  std::array<TSlot, size_t{1} << kBits> slot_{};
+};
 // MyIntToStr's text in ASCII (room for 12 bytes); returns the end.
 char* MyIntToChars(int32_t n, char* out);
 

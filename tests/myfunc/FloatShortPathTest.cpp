@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "MyFunc.h"
 #include "TestText.h"
@@ -170,3 +172,31 @@ TEST(FloatShortPath, RandomBitPatternsAndDecades) {
 }
 
 }  // namespace
+
+// The remembered texts must be MyFloatToChars's whatever came before: numbers
+// met again, numbers that share a slot and push each other out, values equal
+// as doubles but not in bits (0 and -0, NaNs of other payloads), and the
+// longest texts.
+TEST(FloatShortPath, RememberedTextsAreTheFormattedOnes) {
+  std::mt19937_64 rng(7);
+  std::vector<double> pool = {0.0,  -0.0, FromBits(0x7FF8000000000001ULL), std::nan(""),
+                              -std::numeric_limits<double>::infinity(),
+                              -1.23456789012345e-100, -0.000123456789012345,
+                              -std::numeric_limits<double>::denorm_min(), 2.5, 1e15};
+  for (int i = 0; i < 5000; ++i) pool.push_back(FromBits(rng()));
+  // Numbers alike in their high bits, the texts of which still differ.
+  for (int i = 0; i < 2000; ++i) pool.push_back(FromBits(0x40C3880000000000ULL | (rng() >> 32)));
+  for (int i = 0; i < 5000; ++i) pool.push_back((static_cast<int>(rng() % 2001) - 1000) * 2.5);
+  auto texts = std::make_unique<TMyFloatTexts>();
+  int failures = 0;
+  for (int i = 0; i < 400000 && failures < kMaxFailures; ++i) {
+    const double x = pool[rng() % pool.size()];
+    char want[kMyFloatChars], got[kMyFloatChars];
+    const std::string a(want, MyFloatToChars(x, want));
+    const std::string b(got, texts->ToChars(x, got));
+    if (a != b) {
+      ADD_FAILURE() << Hex(x) << ": remembered " << b << ", formatted " << a;
+      ++failures;
+    }
+  }
+}
