@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Memory.h"
 #include "Tracer.h"
 
 namespace {
@@ -133,7 +134,7 @@ TSenField TSenList::Coords(const TEntry& entry) const {
 // solids that tile share most of their edges: it grows if more come.
 void TSenList::SetCapacity(size_t n, size_t copied) {
   Release();
-  entry_.reserve(n);
+  vexa::ReserveLarge(entry_, n);
   own_.reserve(copied < n ? copied : n);
   Rehash(n / 2);
 }
@@ -158,11 +159,14 @@ void TSenList::ReleaseIndex() {
 void TSenList::Rehash(size_t capacity) {
   size_t size = 16;
   while (size / 4 * 3 < capacity) size *= 2;
+  // The table is looked up at random: it goes in large pages where it can.
+  std::vector<TSlot>().swap(slot_);
+  vexa::ReserveLarge(slot_, size);
   slot_.assign(size, TSlot{0, -1});
   mask_ = size - 1;
   capacity_ = size / 4 * 3;
-  next_.clear();
-  next_.reserve(capacity_);
+  std::vector<int32_t>().swap(next_);
+  vexa::ReserveLarge(next_, capacity_);
   for (int32_t i = 0; i < SenN; ++i) Insert(i);
 }
 

@@ -16,6 +16,8 @@
 // neighbouring split points is a piece, covered by the edges that span it.
 
 #include "TracerOutline.h"
+
+#include "Memory.h"
 #include "Tracer.h"
 
 #include <algorithm>
@@ -63,6 +65,8 @@ class TCellTable {
   explicit TCellTable(size_t expected = 0) {
     size_t size = 1024;
     while (size / 2 < expected) size *= 2;
+    // Looked up at random: in large pages where it can be.
+    vexa::ReserveLarge(slot_, size);
     slot_.assign(size, TSlot{0, 0, -1});
   }
 
@@ -106,7 +110,9 @@ class TCellTable {
   }
 
   void Grow() {
-    std::vector<TSlot> old(2 * slot_.size(), TSlot{0, 0, -1});
+    std::vector<TSlot> old;
+    vexa::ReserveLarge(old, 2 * slot_.size());
+    old.assign(2 * slot_.size(), TSlot{0, 0, -1});
     old.swap(slot_);
     for (const TSlot& s : old) {
       if (s.head < 0) continue;
