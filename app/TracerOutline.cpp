@@ -71,8 +71,12 @@ class TCellTable {
   }
 
   // Fetches the slot where a look-up of (a, b) starts into the cache ahead of
-  // time, so that the misses of many look-ups overlap.
-  void Prefetch(int64_t a, int64_t b) const { __builtin_prefetch(&slot_[Home(a, b)]); }
+  // time, so that the misses of many look-ups overlap. Always inlined: a
+  // function that only fetches has no effect the compiler can see, so a call
+  // of it left standing would be dropped as dead.
+  [[gnu::always_inline]] void Prefetch(int64_t a, int64_t b) const {
+    __builtin_prefetch(&slot_[Home(a, b)]);
+  }
 
   int32_t Find(int64_t a, int64_t b) const {
     for (size_t at = Home(a, b); slot_[at].head >= 0; at = (at + 1) & (slot_.size() - 1)) {
@@ -398,8 +402,9 @@ class TMerger {
 class TPoints {
  public:
   explicit TPoints(size_t expected) : table_(expected) { point_.reserve(expected); next_.reserve(expected); }
-  // Join(x, y) comes soon: the slot of its cell is fetched ahead.
-  void Prefetch(double x, double y) const {
+  // Join(x, y) comes soon: the slot of its cell is fetched ahead (always
+  // inlined, as TCellTable::Prefetch).
+  [[gnu::always_inline]] void Prefetch(double x, double y) const {
     int64_t cx = 0, cy = 0;
     if (Cell(x, cx) && Cell(y, cy)) table_.Prefetch(cx, cy);
   }
