@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "Memory.h"
 #include "MyFunc.h"
 #include "TracerOutline.h"
 
@@ -383,7 +384,7 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
   TSenList list;
   std::vector<TTraceEdge> own;
   if (merge) {
-    own.reserve(capacity);
+    vexa::ReserveLarge(own, capacity);
   } else {
     // Only the round solids' edges are copied into the list: the others stay
     // in the store's corners.

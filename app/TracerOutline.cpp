@@ -201,7 +201,7 @@ class TMerger {
         if (group_[i] >= 0) members[static_cast<size_t>(fill[static_cast<size_t>(group_[i])]++)] = static_cast<int32_t>(i);
       }
     }
-    pieces_.reserve(members.size());
+    vexa::ReserveLarge(pieces_, members.size());
     for (size_t g = 0; g < groups; ++g) {
       const int32_t* m = members.data() + start[g];
       const size_t n = static_cast<size_t>(start[g + 1] - start[g]);
@@ -215,7 +215,7 @@ class TMerger {
       return a.first != b.first ? a.first < b.first : a.along < b.along;
     });
     std::vector<TTraceLine> out;
-    out.reserve(pieces_.size());
+    vexa::ReserveLarge(out, pieces_.size());
     for (const TPiece& p : pieces_) out.push_back(p.line);
     return out;
   }
