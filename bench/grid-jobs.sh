@@ -13,8 +13,9 @@
 #   - the median wall time and the median CPU time (user + system) of the job;
 #   - the peak resident memory (maximum over the runs, from /usr/bin/time -v)
 #     over the file's size.
-# The last line compares the trace of the larger grid with that of the smaller,
-# in wall and in CPU time (on a busy machine the CPU time is the steadier).
+# A line then compares the trace of the larger grid with that of the smaller,
+# in wall and in CPU time (on a busy machine the CPU time is the steadier), and
+# the trace options follow, on the smaller grid.
 # Replies go to a file beside the grid, never over it.
 set -eu
 
@@ -86,3 +87,8 @@ job "replay (--replay=-1,...,-1)" "$small" --replay=-1,-1,-1,-1,-1,-1,-1,-1 --ou
 job "trace, grid 4x larger" "$large" --output "$out"
 t4=$(cat "$dir/last")
 echo "$t4 $t1" | awk '{ printf "trace of the 4x grid / trace of the grid: %.2fx wall, %.2fx CPU\n", $1 / $3, $2 / $4 }'
+for options in "--merge-overlaps" "--outline" "--polylines" "--outline --polylines" \
+               "--merge-overlaps --polylines" "--diagonals --polylines"; do
+  # shellcheck disable=SC2086
+  job "trace $options" "$small" $options --output "$out"
+done

@@ -576,12 +576,10 @@ class TJGdata {
   auto& AppendEntity();
   void SetEntAttr(TJwwEntAttr& att);
   void SetTextKind(TJwwEntText& t) const;
-  void ReadTempLine(std::u16string_view line);
-  // Reader internals (JwwReader.cpp): the token table of one line, kept from
-  // line to line so that its buffers are reused, and the record table in two
-  // halves (header and attribute records; entity records).
+  // Reader internals (JwwReader.cpp): the token table of one line, and the
+  // record table in two halves (header and attribute records; entity records).
   struct TReadState;
-  void ReadTempLine(std::u16string_view line, TReadState& rs);
+  void ReadRecord(TReadState& rs);
   bool ReadAttrRecord(TReadState& rs);
   bool ReadEntityRecord(TReadState& rs);
   int32_t ConvCol(int32_t col);

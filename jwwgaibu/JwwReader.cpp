@@ -1,19 +1,26 @@
 // The reader of the exchange file: OpenTempFile reads JWC_TEMP.TXT line by
-// line, ReadTempLine splits each line into tokens and applies the first rule
-// of the record table that matches.
+// line, splits each line into tokens and applies the first rule of the record
+// table that matches (ReadRecord).
 //
-// Reading takes time linear in the file's size (one pass that decodes each
-// line and reads its record at once, keeping no line) and never trusts the
-// file: every index taken from it (layer numbers, indicated point numbers,
+// Reading takes time linear in the file's size (one pass: a second thread
+// decodes the lines and splits them into chunks of tokens while this one
+// reads their records in order, and no more than three chunks are held at a
+// time) and never trusts the file: every index taken from it (layer numbers, indicated point numbers,
 // text kinds, colour table positions) is range-checked, counts saturate
 // instead of overflowing, and a line that fits no rule is ignored.
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -53,30 +60,34 @@ int32_t TextVariant(Sv code) {
 
 }  // namespace
 
-// The token table of one line. Tokens lie back to back in buf; token k is
-// buf[start[k], start[k + 1]). Tokens that do not exist read as empty text.
-struct TJGdata::TReadState {
-  std::u16string buf;
-  std::array<size_t, kMaxTokens + 1> start{};
-  int32_t count = 0;      // the token count of the line
-  std::u16string scratch;  // reused for the number conversions
+// Lines split into tokens ahead of reading their records: the tokens' text
+// back to back, and for every line where its token offsets and numbers begin
+// and how many tokens it has. Every token is also converted as a number when
+// it is split, so that the conversions of a big file run beside the records'
+// reading (see OpenTempFile); a token that is no number just converts to 0.
+namespace {
 
-  Sv Tok(int32_t k) const {
-    if (k < 0 || k >= count) return Sv();
-    return Sv(buf).substr(start[k], start[k + 1] - start[k]);
-  }
-  std::u16string Str(int32_t k) const { return std::u16string(Tok(k)); }
-  double Num(int32_t k) {
-    scratch.assign(Tok(k));
-    return MyStrToFloat(scratch);
-  }
-  int32_t Int(int32_t k) {
-    scratch.assign(Tok(k));
-    return MyStrToInt(scratch);
-  }
-  int32_t IntOf(Sv s) {
-    scratch.assign(s);
-    return MyStrToInt(scratch);
+struct TTokenChunk {
+  struct TLine {
+    size_t start;   // its first offset in start, and count + 1 of them
+    size_t num;     // its first number in num
+    int32_t count;  // its tokens
+  };
+  std::u16string text;
+  std::vector<size_t> start;
+  std::vector<double> num;
+  std::vector<TLine> lines;
+
+  // Lines and text a chunk takes before it is handed on.
+  static constexpr size_t kLines = 4096;
+  static constexpr size_t kText = size_t{1} << 18;
+  bool Full() const { return lines.size() >= kLines || text.size() >= kText; }
+
+  void Clear() {
+    text.clear();
+    start.clear();
+    num.clear();
+    lines.clear();
   }
 
   // Splits a line into tokens, one UTF-16 code unit at a time:
@@ -88,18 +99,19 @@ struct TJGdata::TReadState {
   // - every other unit (surrogates, paired or lone, and half-width katakana
   //   included) is appended to the current token, so a pair stays whole.
   // A line that ends in a blank has an empty last token, which is counted.
-  // The table has 400 places: at the 401st token the rest of the line is
-  // dropped, so the count never exceeds 400 and nothing is written outside it.
-  void Split(Sv line) {
-    // Tokens never hold more units than the line, so buf is sized once and
-    // written through a pointer.
+  // A line has at most 400 tokens: at the 401st the rest of the line is
+  // dropped.
+  void Add(Sv line) {
+    // Tokens never hold more units than the line, so the text grows once and
+    // is written through a pointer.
     const size_t n = line.size();
-    if (buf.size() < n) buf.resize(n);
+    const size_t base = text.size();
+    text.resize(base + n);
     const char16_t* const in = line.data();
-    char16_t* const first = buf.data();
-    char16_t* out = first;
-    int32_t cur = 0;
-    start[0] = 0;
+    char16_t* const first = text.data();
+    char16_t* out = first + base;
+    const size_t at = start.size();
+    start.push_back(base);
     size_t i = 0;
     for (; i < n; ++i) {
       const char16_t c = in[i];
@@ -109,13 +121,12 @@ struct TJGdata::TReadState {
       }
       if (c == u' ' || c == u'\t') {
         const size_t end = static_cast<size_t>(out - first);
-        if (end > start[cur]) {
-          if (cur + 1 == kMaxTokens) {
+        if (end > start.back()) {
+          if (start.size() - at == kMaxTokens) {
             i = n;  // the rest is dropped
             break;
           }
-          ++cur;
-          start[cur] = end;
+          start.push_back(end);
         }
         continue;
       }
@@ -128,29 +139,210 @@ struct TJGdata::TReadState {
     for (; i < n; ++i) {
       if (in[i] >= 0x20) *out++ = in[i];
     }
-    count = cur + 1;
-    start[count] = static_cast<size_t>(out - first);
+    const size_t end = static_cast<size_t>(out - first);
+    text.resize(end);
+    start.push_back(end);
+    const int32_t count = static_cast<int32_t>(start.size() - at - 1);
+    lines.push_back(TLine{at, num.size(), count});
+    for (size_t k = at; k + 1 < start.size(); ++k) {
+      num.push_back(MyStrToFloat(text.data() + start[k], start[k + 1] - start[k]));
+    }
   }
 };
+
+}  // namespace
+
+// The token table of one line of a chunk, as the record rules read it. Tokens
+// that do not exist read as empty text.
+struct TJGdata::TReadState {
+  const char16_t* text = nullptr;
+  const size_t* start = nullptr;  // count + 1 offsets into text
+  const double* num = nullptr;    // per token: its text as a number
+  int32_t count = 0;              // the token count of the line
+  std::u16string scratch;         // reused for the integer conversions
+
+  void Point(const TTokenChunk& chunk, const TTokenChunk::TLine& line) {
+    text = chunk.text.data();
+    start = chunk.start.data() + line.start;
+    num = chunk.num.data() + line.num;
+    count = line.count;
+  }
+
+  Sv Tok(int32_t k) const {
+    if (k < 0 || k >= count) return Sv();
+    return Sv(text + start[k], start[k + 1] - start[k]);
+  }
+  std::u16string Str(int32_t k) const { return std::u16string(Tok(k)); }
+  double Num(int32_t k) const {
+    if (k < 0 || k >= count) return MyStrToFloat(u"", 0);
+    return num[k];
+  }
+  int32_t Int(int32_t k) { return IntOf(Tok(k)); }
+  int32_t IntOf(Sv s) {
+    scratch.assign(s);
+    return MyStrToInt(scratch);
+  }
+};
+
+namespace {
+
+// Hands chunks of split lines from the thread that decodes and splits the file
+// to the one that reads the records, in order. Three chunks go round: while
+// the records of one are read, the next is filled.
+class TChunkPipe {
+ public:
+  using TChunk = TTokenChunk;
+
+  TChunkPipe() {
+    for (auto& c : chunks_) free_.push_back(&c);
+  }
+
+  // Splitting side: an empty chunk to fill; nullptr once the reading side
+  // has stopped.
+  TChunk* Empty() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || !free_.empty(); });
+    if (stopped_) return nullptr;
+    TChunk* c = free_.front();
+    free_.pop_front();
+    return c;
+  }
+  void Filled(TChunk* c) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      full_.push_back(c);
+    }
+    changed_.notify_all();
+  }
+  // No more chunks: ok and utf8Bom as the file's read ended, or the
+  // exception that ended it.
+  void Finish(bool ok, bool utf8Bom, std::exception_ptr error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+      ok_ = ok;
+      utf8Bom_ = utf8Bom;
+      error_ = error;
+    }
+    changed_.notify_all();
+  }
+
+  // Reading side: the next filled chunk, nullptr after the last.
+  TChunk* Next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return finished_ || !full_.empty(); });
+    if (full_.empty()) return nullptr;
+    TChunk* c = full_.front();
+    full_.pop_front();
+    return c;
+  }
+  void Done(TChunk* c) {
+    c->Clear();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(c);
+    }
+    changed_.notify_all();
+  }
+  // The reading side stops early (its record reading threw).
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+  // After the last chunk: how the read ended (rethrows its exception).
+  bool Result(bool& utf8Bom) const {
+    if (error_) std::rethrow_exception(error_);
+    utf8Bom = utf8Bom_;
+    return ok_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  TChunk chunks_[3];
+  std::deque<TChunk*> free_, full_;
+  bool stopped_ = false, finished_ = false, ok_ = false, utf8Bom_ = false;
+  std::exception_ptr error_;
+};
+
+// Thrown through the line reader to end it when the reading side stopped.
+struct TPipeStopped {};
+
+}  // namespace
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (fn.empty() || !MyFileExists(fn)) return false;
-  // The lines are read as they are decoded; none of them is kept.
   TReadState rs;
+  auto readChunk = [&](const TTokenChunk& chunk) {
+    for (const TTokenChunk::TLine& line : chunk.lines) {
+      rs.Point(chunk, line);
+      ReadRecord(rs);
+    }
+  };
+
+  // The file is decoded and split into tokens on a second thread while this
+  // one reads the records, chunk by chunk and in order: the store ends up the
+  // same as when one thread does both.
+  TChunkPipe pipe;
+  auto split = [&pipe, &fn] {
+    bool ok = false, utf8Bom = false;
+    std::exception_ptr error;
+    try {
+      TTokenChunk* chunk = pipe.Empty();
+      if (chunk == nullptr) throw TPipeStopped{};
+      ok = vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) {
+        chunk->Add(line);
+        if (!chunk->Full()) return;
+        pipe.Filled(chunk);
+        chunk = pipe.Empty();
+        if (chunk == nullptr) throw TPipeStopped{};
+      });
+      pipe.Filled(chunk);
+    } catch (const TPipeStopped&) {
+    } catch (...) {
+      error = std::current_exception();
+    }
+    pipe.Finish(ok, utf8Bom, error);
+  };
+  std::thread splitter;
+  try {
+    splitter = std::thread(split);
+  } catch (const std::system_error&) {
+    // No second thread to be had: one thread splits and reads in turn.
+    TTokenChunk chunk;
+    bool utf8Bom = false;
+    const bool ok = vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) {
+      chunk.Add(line);
+      if (!chunk.Full()) return;
+      readChunk(chunk);
+      chunk.Clear();
+    });
+    readChunk(chunk);
+    MojiCode = ok && utf8Bom;
+    return ok;
+  }
+  try {
+    while (TTokenChunk* chunk = pipe.Next()) {
+      readChunk(*chunk);
+      pipe.Done(chunk);
+    }
+  } catch (...) {
+    pipe.Stop();
+    splitter.join();
+    throw;
+  }
+  splitter.join();
   bool utf8Bom = false;
-  const bool ok = vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) { ReadTempLine(line, rs); });
+  const bool ok = pipe.Result(utf8Bom);
   MojiCode = ok && utf8Bom;
   return ok;
 }
 
-void TJGdata::ReadTempLine(Sv line) {
-  TReadState rs;
-  ReadTempLine(line, rs);
-}
-
-void TJGdata::ReadTempLine(Sv line, TReadState& rs) {
-  rs.Split(line);
+void TJGdata::ReadRecord(TReadState& rs) {
   if (rs.count == 1 && rs.Tok(0).empty()) return;  // empty, or blanks only
   if (ReadAttrRecord(rs)) return;
   ReadEntityRecord(rs);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "FileSystem.h"
@@ -69,7 +70,7 @@ namespace {
 
 // The position after the leading U+0020 blanks and an optional sign of a
 // number text; neg tells whether the sign was "-".
-std::size_t SkipBlanksAndSign(const std::u16string& s, bool& neg) {
+std::size_t SkipBlanksAndSign(std::u16string_view s, bool& neg) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == u' ') ++i;
   neg = false;
@@ -143,8 +144,10 @@ char* MyIntToChars(int32_t n, char* out) { return std::to_chars(out, out + 12, n
 // range gives 0, and so does one that rounds to zero. Every zero result is
 // +0.0, "-0" included: the sign of a zero never shows in the reply, but it
 // would turn directions computed from it by half a turn (atan2).
-double MyStrToFloat(const std::u16string& s) {
-  const std::size_t n = s.size();
+double MyStrToFloat(const std::u16string& s) { return MyStrToFloat(s.data(), s.size()); }
+
+double MyStrToFloat(const char16_t* text, std::size_t n) {
+  const std::u16string_view s(text, n);
   bool neg = false;
   std::size_t i = SkipBlanksAndSign(s, neg);
   // The digits as an integer, for the short form below (longer digit runs may

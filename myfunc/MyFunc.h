@@ -34,6 +34,8 @@ std::u16string MyIntToStr(int32_t n);
 // The result is the exactly rounded double; values outside the range of a
 // double give 0, and every zero result is +0.0 ("-0" included).
 double MyStrToFloat(const std::u16string& s);
+// The same for the n code units at text (a token read in place).
+double MyStrToFloat(const char16_t* text, size_t n);
 // The general format with 15 significant digits, "." as separator, "E" for
 // the scientific form; "INF", "-INF", "NAN" for non-finite values. The digits
 // come from the exact 18-digit expansion whose 16th digit rounds the first 15

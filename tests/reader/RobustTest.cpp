@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MyFunc.h"
 #include "ReaderTestUtil.h"
 
 namespace {
@@ -135,6 +136,64 @@ TEST(Robust, RandomLinesOfRecordCodesAndValues) {
     ASSERT_TRUE(ReadBytes(jg, text));
     ExpectSound(jg, "random");
   }
+}
+
+// The records of the whole store as the replay writes them, with the header
+// values the replay leaves out.
+std::vector<std::u16string> Replayed(TJGdata& jg) {
+  jg.S_Init();
+  jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, -1);
+  std::vector<std::u16string> r(jg.t_Mem.begin(), jg.t_Mem.end());
+  r.push_back(jg.ZumenFile + u"|" + MyFloatToStr(jg.Jikukaku) + u"|" + MyIntToStr(jg.EntN));
+  for (const auto& name : jg.LGrpName) r.push_back(name);
+  for (int32_t rgb : jg.RGB) r.push_back(MyIntToStr(rgb));
+  return r;
+}
+
+// A file of many chunks of lines reads into the store exactly as its pieces
+// of a few lines, read one after the other into one store (which carries the
+// reader's current attributes over): lines are split ahead of their records
+// in chunks, and whatever a line leaves for the next must survive a chunk's
+// end. With lines far longer than a chunk and lines of many tokens.
+TEST(Robust, ABigFileReadsAsItsPiecesInTurn) {
+  uint64_t state = 0x2545F4914F6CDD1DULL;
+  auto next = [&state](uint64_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<size_t>(state % n);
+  };
+  std::vector<std::string> lines;
+  for (int line = 0; line < 30000; ++line) {
+    std::string text;
+    const size_t tokens = next(14);
+    if (tokens > 0) text += kCodes[next(std::size(kCodes))];
+    for (size_t k = 1; k < tokens; ++k) {
+      text += k % 3 == 0 ? "  " : " ";
+      text += next(2) == 0 ? kValues[next(std::size(kValues))] : std::to_string(next(2000) - 1000);
+    }
+    if (line % 7919 == 0) text = "ch 0 0 1 0 \"" + std::string(300'000, 'x');
+    if (line % 6007 == 0) {
+      text = "sl";
+      for (int k = 0; k < 450; ++k) text += " " + std::to_string(k);
+    }
+    lines.push_back(text + "\n");
+  }
+  std::string whole = kBom;
+  for (const std::string& l : lines) whole += l;
+  TJGdata once;
+  ASSERT_TRUE(ReadBytes(once, whole));
+
+  TJGdata inTurn;
+  for (size_t first = 0; first < lines.size(); first += 50) {
+    std::string piece = kBom;
+    for (size_t i = first; i < first + 50 && i < lines.size(); ++i) piece += lines[i];
+    ASSERT_TRUE(ReadBytes(inTurn, piece));
+  }
+  EXPECT_GT(once.EntN, 3000);
+  EXPECT_TRUE(once.MojiCode);
+  EXPECT_TRUE(Replayed(once) == Replayed(inTurn));
+  ExpectSound(once, "chunks");
 }
 
 }  // namespace
