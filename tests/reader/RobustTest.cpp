@@ -46,6 +46,22 @@ std::string EveryCodeWithEveryCount(size_t offset) {
   return file;
 }
 
+// A fixed pseudo-random sequence (xorshift), so that a failure repeats:
+// next(n) is the next number below n.
+class TSequence {
+ public:
+  explicit TSequence(uint64_t seed) : state_(seed) {}
+  size_t operator()(uint64_t n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<size_t>(state_ % n);
+  }
+
+ private:
+  uint64_t state_;
+};
+
 void ExpectSound(const TJGdata& jg, const char* what) {
   EXPECT_EQ(CheckStoreInvariants(jg), "") << what;
 }
@@ -112,14 +128,7 @@ TEST(Robust, HundredThousandTokensOnALine) {
 }
 
 TEST(Robust, RandomLinesOfRecordCodesAndValues) {
-  // A fixed pseudo-random sequence, so that a failure repeats.
-  uint64_t state = 0x9E3779B97F4A7C15ULL;
-  auto next = [&state](uint64_t n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<size_t>(state % n);
-  };
+  TSequence next(0x9E3779B97F4A7C15ULL);
   const char* const glue[] = {" ", "  ", "\t", "\"", "=", "", "\x01", "\xEF\xBD\xB1"};
   for (int file = 0; file < 20; ++file) {
     std::string text = kBom;
@@ -156,13 +165,7 @@ std::vector<std::u16string> Replayed(TJGdata& jg) {
 // in chunks, and whatever a line leaves for the next must survive a chunk's
 // end. With lines far longer than a chunk and lines of many tokens.
 TEST(Robust, ABigFileReadsAsItsPiecesInTurn) {
-  uint64_t state = 0x2545F4914F6CDD1DULL;
-  auto next = [&state](uint64_t n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<size_t>(state % n);
-  };
+  TSequence next(0x2545F4914F6CDD1DULL);
   std::vector<std::string> lines;
   for (int line = 0; line < 30000; ++line) {
     std::string text;
