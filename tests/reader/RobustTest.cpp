@@ -173,12 +173,12 @@ TEST(Robust, ABigFileReadsAsItsPiecesInTurn) {
     if (tokens > 0) text += kCodes[next(std::size(kCodes))];
     for (size_t k = 1; k < tokens; ++k) {
       text += k % 3 == 0 ? "  " : " ";
-      text += next(2) == 0 ? kValues[next(std::size(kValues))] : std::to_string(next(2000) - 1000);
+      text += next(2) == 0 ? kValues[next(std::size(kValues))] : std::to_string(static_cast<long>(next(2000)) - 1000);
     }
-    if (line % 7919 == 0) text = "ch 0 0 1 0 \"" + std::string(300'000, 'x');
+    if (line % 7919 == 0) text.assign("ch 0 0 1 0 \"").append(300'000, 'x');
     if (line % 6007 == 0) {
       text = "sl";
-      for (int k = 0; k < 450; ++k) text += " " + std::to_string(k);
+      for (int k = 0; k < 450; ++k) (text += ' ') += std::to_string(k);
     }
     lines.push_back(text + "\n");
   }
