@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <utility>
 
 #include "Memory.h"
 #include "MyFunc.h"
@@ -432,8 +433,7 @@ void TraceSolids(TJGdata& JG, const TraceOptions& options) {
   edges.Flush();
 
   if (merge) {
-    const std::vector<TTraceLine> lines = MergeTraceEdges(own, options.outline);
-    std::vector<TTraceEdge>().swap(own);
+    const std::vector<TTraceLine> lines = MergeTraceEdges(std::move(own), options.outline);
     WriteTraceLines(JG, lines, options.polylines);
   } else if (options.polylines) {
     std::vector<TTraceLine> lines;

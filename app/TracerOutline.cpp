@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -132,6 +133,12 @@ class TCellTable {
 
 // --- Merge and outline -----------------------------------------------------------
 
+// Empties v and gives its memory back.
+template <class T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 // Coordinates small enough that differences, lengths and projections of
 // edges stay finite; an edge beyond makes a group of its own.
 bool Moderate(const TTraceEdge& e) {
@@ -183,7 +190,7 @@ struct TEnd {
 
 class TMerger {
  public:
-  TMerger(const std::vector<TTraceEdge>& edges, bool outline) : edges_(edges), outline_(outline) {}
+  TMerger(std::vector<TTraceEdge> edges, bool outline) : edges_(std::move(edges)), outline_(outline) {}
 
   std::vector<TTraceLine> Run() {
     Group();
@@ -201,6 +208,10 @@ class TMerger {
         if (group_[i] >= 0) members[static_cast<size_t>(fill[static_cast<size_t>(group_[i])]++)] = static_cast<int32_t>(i);
       }
     }
+    // The groups are known: what found them goes.
+    Release(group_);
+    Release(ref_);
+    Release(next_);
     vexa::ReserveLarge(pieces_, members.size());
     for (size_t g = 0; g < groups; ++g) {
       const int32_t* m = members.data() + start[g];
@@ -211,6 +222,13 @@ class TMerger {
         Split(m, n);
       }
     }
+    // The pieces hold all that is left to do: the edges and the rest go
+    // before the lines are made, which lowers the peak of a big trace.
+    Release(edges_);
+    Release(len_);
+    Release(members);
+    Release(start);
+    Release(ends_);
     std::sort(pieces_.begin(), pieces_.end(), [](const TPiece& a, const TPiece& b) {
       return a.first != b.first ? a.first < b.first : a.along < b.along;
     });
@@ -381,7 +399,7 @@ class TMerger {
     return std::min(j, end);
   }
 
-  const std::vector<TTraceEdge>& edges_;
+  std::vector<TTraceEdge> edges_;
   const bool outline_;
   std::vector<int32_t> group_;  // per edge: its group, -1 for an edge not written
   std::vector<double> len_;     // per edge: its length
@@ -540,8 +558,8 @@ void WriteChains(TJGdata& JG, const std::vector<TTraceLine>& lines) {
 
 }  // namespace
 
-std::vector<TTraceLine> MergeTraceEdges(const std::vector<TTraceEdge>& edges, bool outline) {
-  return TMerger(edges, outline).Run();
+std::vector<TTraceLine> MergeTraceEdges(std::vector<TTraceEdge> edges, bool outline) {
+  return TMerger(std::move(edges), outline).Run();
 }
 
 void WriteTraceLines(TJGdata& JG, const std::vector<TTraceLine>& lines, bool polylines) {

@@ -33,8 +33,9 @@ struct TTraceLine {
 // covers them, then along that edge; pieces shorter than 1e-10 in both
 // coordinates (which the line record drops) are left out. Groups collinear
 // edges through a hash of the normalised line, so the cost grows with the
-// number of edges times the log of the edges on one line.
-std::vector<TTraceLine> MergeTraceEdges(const std::vector<TTraceEdge>& edges, bool outline);
+// number of edges times the log of the edges on one line. The edges are taken
+// over (move them in), so that their memory is free before the lines are made.
+std::vector<TTraceLine> MergeTraceEdges(std::vector<TTraceEdge> edges, bool outline);
 
 // Writes the lines as line records in their order, or, with polylines, as
 // chains: lines whose end points meet within 1e-10 are joined end to end
