@@ -63,7 +63,7 @@ job() {
   med=$(median < "$dir/times")
   cpu=$(median < "$dir/cpus")
   echo "$med $cpu" > "$dir/last"
-  printf '%-30s %5s-%-5sx  %6ss %6ss  %5d MiB  %4.1fx\n' "$name" "$(best < "$dir/ratios")" \
+  printf '%-36s %5s-%-5sx  %6ss %6ss  %5d MiB  %4.1fx\n' "$name" "$(best < "$dir/ratios")" \
     "$(median < "$dir/ratios")" "$med" "$cpu" $((peak / 1024)) \
     "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
 }
@@ -77,7 +77,7 @@ out=$dir/reply.txt
 
 echo "vexa-cli: $cli, $runs runs; $n x $n grid $(($(wc -c < "$small") / 1000000)) MB," \
   "$((2 * n)) x $((2 * n)) grid $(($(wc -c < "$large") / 1000000)) MB"
-printf '%-30s %-13s %7s %7s  %9s  %s\n' "job" "vs wc -w" "wall" "CPU" "peak" "peak/file"
+printf '%-36s %-13s %7s %7s  %9s  %s\n' "job" "vs wc -w" "wall" "CPU" "peak" "peak/file"
 job "read only (--counts)" "$small" --counts
 job "trace" "$small" --output "$out"
 t1=$(cat "$dir/last")
