@@ -24,6 +24,8 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 
@@ -224,17 +226,16 @@ class TMerger {
     }
     // The pieces hold all that is left to do: the edges and the rest go
     // before the lines are made, which lowers the peak of a big trace.
+    const size_t edges = edges_.size();
     Release(edges_);
     Release(len_);
     Release(members);
     Release(start);
     Release(ends_);
-    std::sort(pieces_.begin(), pieces_.end(), [](const TPiece& a, const TPiece& b) {
-      return a.first != b.first ? a.first < b.first : a.along < b.along;
-    });
+    const std::vector<uint32_t> order = Order(edges);
     std::vector<TTraceLine> out;
     vexa::ReserveLarge(out, pieces_.size());
-    for (const TPiece& p : pieces_) out.push_back(p.line);
+    for (uint32_t k : order) out.push_back(pieces_[k].line);
     return out;
   }
 
@@ -293,6 +294,30 @@ class TMerger {
     ref_.push_back(static_cast<int32_t>(i));
     next_.push_back(-1);
     return static_cast<int32_t>(ref_.size() - 1);
+  }
+
+  // The pieces in the order of their first edge, then of their start along
+  // it: counted out by first edge (the edges are numbered 0 to edges - 1),
+  // and the few pieces of one edge sorted by their start. No two pieces share
+  // both, so the order is that of one sort on the two keys.
+  std::vector<uint32_t> Order(size_t edges) const {
+    std::vector<uint32_t> end(edges + 1, 0);  // becomes: where each edge's pieces end
+    for (const TPiece& p : pieces_) ++end[static_cast<size_t>(p.first) + 1];
+    for (size_t e = 0; e < edges; ++e) end[e + 1] += end[e];
+    std::vector<uint32_t> order(pieces_.size());
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+      order[end[static_cast<size_t>(pieces_[k].first)]++] = static_cast<uint32_t>(k);
+    }
+    size_t begin = 0;
+    for (size_t e = 0; e < edges; ++e) {
+      if (end[e] - begin > 1) {
+        std::sort(order.begin() + static_cast<ptrdiff_t>(begin),
+                  order.begin() + static_cast<ptrdiff_t>(end[e]),
+                  [&](uint32_t a, uint32_t b) { return pieces_[a].along < pieces_[b].along; });
+      }
+      begin = end[e];
+    }
+    return order;
   }
 
   // An edge alone on its line is one piece, unchanged.
