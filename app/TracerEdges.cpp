@@ -140,15 +140,15 @@ void TSenList::SetCapacity(size_t n, size_t copied) {
 }
 
 void TSenList::Release() {
-  std::vector<TEntry>().swap(entry_);
-  std::vector<TSenField>().swap(own_);
+  vexa::Release(entry_);
+  vexa::Release(own_);
   ReleaseIndex();
   SenN = 0;
 }
 
 void TSenList::ReleaseIndex() {
-  std::vector<TSlot>().swap(slot_);
-  std::vector<int32_t>().swap(next_);
+  vexa::Release(slot_);
+  vexa::Release(next_);
   mask_ = 0;
   capacity_ = 0;
 }
@@ -160,12 +160,10 @@ void TSenList::Rehash(size_t capacity) {
   size_t size = 16;
   while (size / 4 * 3 < capacity) size *= 2;
   // The table is looked up at random: it goes in large pages where it can.
-  std::vector<TSlot>().swap(slot_);
-  vexa::ReserveLarge(slot_, size);
-  slot_.assign(size, TSlot{0, -1});
+  vexa::AssignLarge(slot_, size, TSlot{0, -1});
   mask_ = size - 1;
   capacity_ = size / 4 * 3;
-  std::vector<int32_t>().swap(next_);
+  vexa::Release(next_);
   vexa::ReserveLarge(next_, capacity_);
   for (int32_t i = 0; i < SenN; ++i) Insert(i);
 }

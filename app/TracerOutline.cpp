@@ -31,6 +31,8 @@
 
 namespace {
 
+using vexa::Release;
+
 constexpr double kTol = kTraceTol;
 constexpr int64_t kAngleCells = int64_t{1} << 28;
 constexpr double kAngleCell = std::numbers::pi / static_cast<double>(kAngleCells);
@@ -69,8 +71,7 @@ class TCellTable {
     size_t size = 1024;
     while (size / 2 < expected) size *= 2;
     // Looked up at random: in large pages where it can be.
-    vexa::ReserveLarge(slot_, size);
-    slot_.assign(size, TSlot{0, 0, -1});
+    vexa::AssignLarge(slot_, size, TSlot{0, 0, -1});
   }
 
   // Fetches the slot where a look-up of (a, b) starts into the cache ahead of
@@ -118,8 +119,7 @@ class TCellTable {
 
   void Grow() {
     std::vector<TSlot> old;
-    vexa::ReserveLarge(old, 2 * slot_.size());
-    old.assign(2 * slot_.size(), TSlot{0, 0, -1});
+    vexa::AssignLarge(old, 2 * slot_.size(), TSlot{0, 0, -1});
     old.swap(slot_);
     for (const TSlot& s : old) {
       if (s.head < 0) continue;
@@ -134,12 +134,6 @@ class TCellTable {
 };
 
 // --- Merge and outline -----------------------------------------------------------
-
-// Empties v and gives its memory back.
-template <class T>
-void Release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
 
 // Coordinates small enough that differences, lengths and projections of
 // edges stay finite; an edge beyond makes a group of its own.

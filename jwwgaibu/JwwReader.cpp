@@ -173,10 +173,8 @@ struct TJGdata::TReadState {
     return Sv(text + start[k], start[k + 1] - start[k]);
   }
   std::u16string Str(int32_t k) const { return std::u16string(Tok(k)); }
-  double Num(int32_t k) const {
-    if (k < 0 || k >= count) return MyStrToFloat(u"", 0);
-    return num[k];
-  }
+  // A token that does not exist reads as 0, as the empty text converts.
+  double Num(int32_t k) const { return k < 0 || k >= count ? 0.0 : num[k]; }
   int32_t Int(int32_t k) { return IntOf(Tok(k)); }
   int32_t IntOf(Sv s) {
     scratch.assign(s);
@@ -191,23 +189,21 @@ namespace {
 // the records of one are read, the next is filled.
 class TChunkPipe {
  public:
-  using TChunk = TTokenChunk;
-
   TChunkPipe() {
     for (auto& c : chunks_) free_.push_back(&c);
   }
 
   // Splitting side: an empty chunk to fill; nullptr once the reading side
   // has stopped.
-  TChunk* Empty() {
+  TTokenChunk* Empty() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return stopped_ || !free_.empty(); });
     if (stopped_) return nullptr;
-    TChunk* c = free_.front();
+    TTokenChunk* c = free_.front();
     free_.pop_front();
     return c;
   }
-  void Filled(TChunk* c) {
+  void Filled(TTokenChunk* c) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       full_.push_back(c);
@@ -228,15 +224,15 @@ class TChunkPipe {
   }
 
   // Reading side: the next filled chunk, nullptr after the last.
-  TChunk* Next() {
+  TTokenChunk* Next() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return finished_ || !full_.empty(); });
     if (full_.empty()) return nullptr;
-    TChunk* c = full_.front();
+    TTokenChunk* c = full_.front();
     full_.pop_front();
     return c;
   }
-  void Done(TChunk* c) {
+  void Done(TTokenChunk* c) {
     c->Clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -262,14 +258,27 @@ class TChunkPipe {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  TChunk chunks_[3];
-  std::deque<TChunk*> free_, full_;
+  TTokenChunk chunks_[3];
+  std::deque<TTokenChunk*> free_, full_;
   bool stopped_ = false, finished_ = false, ok_ = false, utf8Bom_ = false;
   std::exception_ptr error_;
 };
 
 // Thrown through the line reader to end it when the reading side stopped.
 struct TPipeStopped {};
+
+// Decodes the file and splits its lines into *chunk. Each chunk that gets
+// full goes to full(chunk), which gives the chunk to fill next, or nullptr to
+// stop; the last chunk, filled in part, is left in *chunk for the caller.
+template <class Full>
+bool SplitLines(const std::u16string& fn, bool& utf8Bom, TTokenChunk*& chunk, Full&& full) {
+  return vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) {
+    chunk->Add(line);
+    if (!chunk->Full()) return;
+    chunk = full(chunk);
+    if (chunk == nullptr) throw TPipeStopped{};
+  });
+}
 
 }  // namespace
 
@@ -294,12 +303,9 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     try {
       TTokenChunk* chunk = pipe.Empty();
       if (chunk == nullptr) throw TPipeStopped{};
-      ok = vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) {
-        chunk->Add(line);
-        if (!chunk->Full()) return;
-        pipe.Filled(chunk);
-        chunk = pipe.Empty();
-        if (chunk == nullptr) throw TPipeStopped{};
+      ok = SplitLines(fn, utf8Bom, chunk, [&pipe](TTokenChunk* full) {
+        pipe.Filled(full);
+        return pipe.Empty();
       });
       pipe.Filled(chunk);
     } catch (const TPipeStopped&) {
@@ -313,15 +319,15 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     splitter = std::thread(split);
   } catch (const std::system_error&) {
     // No second thread to be had: one thread splits and reads in turn.
-    TTokenChunk chunk;
+    TTokenChunk only;
+    TTokenChunk* chunk = &only;
     bool utf8Bom = false;
-    const bool ok = vexa::ForEachTextLine(fn, utf8Bom, [&](Sv line) {
-      chunk.Add(line);
-      if (!chunk.Full()) return;
-      readChunk(chunk);
-      chunk.Clear();
+    const bool ok = SplitLines(fn, utf8Bom, chunk, [&](TTokenChunk* full) {
+      readChunk(*full);
+      full->Clear();
+      return full;
     });
-    readChunk(chunk);
+    readChunk(only);
     MojiCode = ok && utf8Bom;
     return ok;
   }

@@ -1,15 +1,9 @@
 // The store: construction, defaults, release, the order list.
 #include "JwwGaibu.h"
+#include "Memory.h"
 #include "MyFunc.h"
 
-namespace {
-
-template <class T>
-void Release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
-
-}  // namespace
+using vexa::Release;
 
 TJGdata::TJGdata() { DataInit(); }
 

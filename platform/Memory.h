@@ -14,11 +14,26 @@ namespace vexa {
 // memory is first written. Only a hint: the contents are not touched.
 void AdviseLargePages(const void* p, size_t bytes);
 
+// Empties v and gives its memory back.
+template <class T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 // v.reserve(n), with the reserved memory advised as above.
 template <class T>
 void ReserveLarge(std::vector<T>& v, size_t n) {
   v.reserve(n);
   AdviseLargePages(v.data(), v.capacity() * sizeof(T));
+}
+
+// v becomes n copies of value, in memory reserved as ReserveLarge does; its
+// old memory is given back first.
+template <class T>
+void AssignLarge(std::vector<T>& v, size_t n, const T& value) {
+  Release(v);
+  ReserveLarge(v, n);
+  v.assign(n, value);
 }
 
 }  // namespace vexa
