@@ -319,10 +319,11 @@ class TJwwReply {
 
  private:
   void Grow(size_t n);
+  void Resize(size_t bytes);  // the arena becomes at least bytes long
 
-  char* data_ = nullptr;      // the arena (malloc'd, so that it grows in place where it can)
+  char* data_ = nullptr;      // the arena, a block of the platform's that grows in place
   size_t used_ = 0;           // bytes of the records held
-  size_t cap_ = 0;            // bytes allocated
+  size_t cap_ = 0;            // bytes of the arena
   TJwwOffsets<uint32_t> start_;  // per record: where it begins
 };
 
@@ -561,11 +562,38 @@ class TJGdata {
   template <class T>
   static T& AppendSlot(std::vector<T>& arr, int32_t& count) {
     ++count;
-    if (count % 1000 == 1) arr.resize(static_cast<size_t>(count) + 999);
+    if (count % 1000 == 1) {
+      const size_t length = static_cast<size_t>(count) + 999;
+      if (length > arr.capacity()) GrowSlots(arr, length);
+      arr.resize(length);
+    }
     return arr[static_cast<size_t>(count) - 1];
   }
 
  private:
+  // Makes room for length elements in arr: the least 1000 * 2^k elements that
+  // take them, as the array's own doubling from 1000 would give, rounded up by
+  // LargeSlotCount to whole large pages (an array of the same length thus
+  // always gets the same room, whatever it grew from). The new memory is asked for in large pages
+  // before the elements are moved into it, so that a store of millions of
+  // entities is faulted in a large page at a time instead of every 4 KiB,
+  // twice over (once by the move, once by the new elements).
+  template <class T>
+  static void GrowSlots(std::vector<T>& arr, size_t length) {
+    size_t room = 1000;
+    while (room < length) room *= 2;
+    std::vector<T> grown;
+    grown.reserve(LargeSlotCount(room, sizeof(T)));
+    AdviseLargeSlots(grown.data(), grown.capacity() * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(arr.begin()),
+                 std::make_move_iterator(arr.end()));
+    arr.swap(grown);
+  }
+  // The platform's large-page hint for memory not written yet, and the count
+  // of elements that fills large pages (vexa::AdviseLargePages, LargeCount).
+  static void AdviseLargeSlots(const void* p, size_t bytes);
+  static size_t LargeSlotCount(size_t n, size_t size);
+
   // The number texts of line records met last (S_Line), made on first use.
   std::unique_ptr<TMyFloatTexts> line_texts_;
 
