@@ -215,7 +215,18 @@ class TJwwOffsets {
     low_.resize(n);
     while (!wraps_.empty() && wraps_.back() >= n) wraps_.pop_back();
   }
+  size_t capacity() const { return low_.capacity(); }
   void reserve(size_t n) { low_.reserve(n); }
+  // As reserve, with advise(p, bytes) called on the new memory before the
+  // offsets are moved into it (the reply's large-page hint).
+  void reserve(size_t n, void (*advise)(const void*, size_t)) {
+    if (n <= low_.capacity()) return;
+    std::vector<Low> grown;
+    grown.reserve(n);
+    advise(grown.data(), grown.capacity() * sizeof(Low));
+    grown.insert(grown.end(), low_.begin(), low_.end());
+    low_.swap(grown);
+  }
   void clear() {
     std::vector<Low>().swap(low_);
     std::vector<size_t>().swap(wraps_);
@@ -320,6 +331,7 @@ class TJwwReply {
  private:
   void Grow(size_t n);
   void Resize(size_t bytes);  // the arena becomes at least bytes long
+  void ReserveOffsets(size_t n);  // room for n records' offsets
 
   char* data_ = nullptr;      // the arena, a block of the platform's that grows in place
   size_t used_ = 0;           // bytes of the records held
@@ -564,24 +576,27 @@ class TJGdata {
     ++count;
     if (count % 1000 == 1) {
       const size_t length = static_cast<size_t>(count) + 999;
-      if (length > arr.capacity()) GrowSlots(arr, length);
+      if (length > arr.capacity()) {
+        // The least 1000 * 2^k elements that take them, as the array's own
+        // doubling from 1000 would give, so that an array of one length
+        // always gets the same room, whatever it grew from.
+        size_t room = 1000;
+        while (room < length) room *= 2;
+        MoveSlots(arr, room);
+      }
       arr.resize(length);
     }
     return arr[static_cast<size_t>(count) - 1];
   }
 
  private:
-  // Makes room for length elements in arr: the least 1000 * 2^k elements that
-  // take them, as the array's own doubling from 1000 would give, rounded up by
-  // LargeSlotCount to whole large pages (an array of the same length thus
-  // always gets the same room, whatever it grew from). The new memory is asked for in large pages
-  // before the elements are moved into it, so that a store of millions of
-  // entities is faulted in a large page at a time instead of every 4 KiB,
-  // twice over (once by the move, once by the new elements).
+  // Moves the elements of arr to new memory of room elements or more (rounded
+  // up by LargeSlotCount to whole large pages). The new memory is asked for in
+  // large pages before the elements are moved into it, so that a store of
+  // millions of entities is faulted in a large page at a time instead of every
+  // 4 KiB, twice over (once by the move, once by the new elements).
   template <class T>
-  static void GrowSlots(std::vector<T>& arr, size_t length) {
-    size_t room = 1000;
-    while (room < length) room *= 2;
+  static void MoveSlots(std::vector<T>& arr, size_t room) {
     std::vector<T> grown;
     grown.reserve(LargeSlotCount(room, sizeof(T)));
     AdviseLargeSlots(grown.data(), grown.capacity() * sizeof(T));
@@ -607,6 +622,13 @@ class TJGdata {
   // Reader internals (JwwReader.cpp): the token table of one line, and the
   // record table in two halves (header and attribute records; entity records).
   struct TReadState;
+  // The counts of the order list and of every kind's array, in this order.
+  using TSlotCounts = std::array<int32_t, kLastKind - kFirstKind + 2>;
+  TSlotCounts SlotCounts() const;
+  // Room for what the rest of a file brings when it goes on as its part read
+  // so far did: every array grown by more times what it gained since before.
+  // Nothing is reserved when that would come to more than budget bytes.
+  void ReserveSlots(const TSlotCounts& before, double more, double budget);
   void ReadRecord(TReadState& rs);
   bool ReadAttrRecord(TReadState& rs);
   bool ReadEntityRecord(TReadState& rs);

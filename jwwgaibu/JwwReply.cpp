@@ -1,4 +1,6 @@
 // The reply buffer: records end to end in one arena, one offset per record.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -34,8 +36,14 @@ void TJwwReply::Grow(size_t n) {
   Resize(want);
 }
 
+// In large pages where granted, as the arena: a reply of millions of records
+// has megabytes of offsets.
+void TJwwReply::ReserveOffsets(size_t n) {
+  start_.reserve(vexa::LargeCount(n, sizeof(uint32_t)), vexa::AdviseLargePages);
+}
+
 void TJwwReply::Reserve(size_t records, size_t bytes) {
-  start_.reserve(start_.size() + records);
+  ReserveOffsets(start_.size() + records);
   if (cap_ - used_ < bytes) Resize(used_ + bytes);
 }
 
@@ -50,6 +58,9 @@ void TJwwReply::Resize(size_t bytes) {
 char* TJwwReply::Open(size_t i, size_t n) {
   Truncate(i);
   Grow(n);
+  // The offsets double as the arena does.
+  const size_t records = std::max(i, start_.size()) + 1;
+  if (records > start_.capacity()) ReserveOffsets(std::max<size_t>(records, 2 * start_.size()));
   while (start_.size() < i) start_.push_back(used_);
   start_.push_back(used_);
   return data_ + used_;
