@@ -18,7 +18,8 @@
 #     over the file's size.
 # A line then compares the trace of the larger grid with that of the smaller,
 # in wall and in CPU time (on a busy machine the CPU time is the steadier), and
-# the trace options follow, on the smaller grid.
+# the trace options follow, on the smaller grid. With VEXA_QUICK=1 only the
+# reading, the trace and the replay of the smaller grid are timed.
 # Replies go to a file beside the grid, never over it.
 set -eu
 
@@ -36,7 +37,7 @@ trap 'rm -rf "$dir"' EXIT
 # the minor page faults of a command.
 timed() {
   /usr/bin/time -f '%e %M %U %S %R' -o "$dir/t" "$@" > /dev/null
-  awk '{ c = $3 + $4; printf "%s %s %.2f %.2f %.0f %s\n", $1, $2, c, $4, c > 0 ? 100 * $4 / c : 0, $5 }' "$dir/t"
+  awk '{ c = $3 + $4; printf "%s %s %.2f %.2f %.0f %s\n", $1, $2, c, $4, (c > 0 ? 100 * $4 / c : 0), $5 }' "$dir/t"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -84,16 +85,20 @@ small=$dir/grid$n.txt
 large=$dir/grid$((2 * n)).txt
 here=$(dirname "$0")
 "$here/make-grid.sh" "$n" "$small"
-"$here/make-grid.sh" $((2 * n)) "$large"
+[ "${VEXA_QUICK:-0}" = 1 ] || "$here/make-grid.sh" $((2 * n)) "$large"
 out=$dir/reply.txt
 
-echo "vexa-cli: $cli, $runs runs; $n x $n grid $(($(wc -c < "$small") / 1000000)) MB," \
-  "$((2 * n)) x $((2 * n)) grid $(($(wc -c < "$large") / 1000000)) MB"
+echo "vexa-cli: $cli, $runs runs; $n x $n grid $(($(wc -c < "$small") / 1000000)) MB" \
+  "$([ -f "$large" ] && echo ", $((2 * n)) x $((2 * n)) grid $(($(wc -c < "$large") / 1000000)) MB")"
 printf '%-36s %-13s %7s %7s %7s %4s %7s  %9s  %s\n' "job" "vs wc -w" "wall" "CPU" "system" "" \
   "faults" "peak" "peak/file"
 job "read only (--counts)" "$small" --counts
 job "trace" "$small" --output "$out"
 t1=$(cat "$dir/last")
+if [ "${VEXA_QUICK:-0}" = 1 ]; then
+  job "replay (--replay)" "$small" --replay --output "$out"
+  exit 0
+fi
 job "trace --diagonals" "$small" --diagonals --output "$out"
 job "replay (--replay)" "$small" --replay --output "$out"
 job "replay (--replay=-1,...,-1)" "$small" --replay=-1,-1,-1,-1,-1,-1,-1,-1 --output "$out"
