@@ -114,7 +114,7 @@ void BM_TraceSolids(benchmark::State& state) {
     JG.t_MemN = 0;
     JG.t_Mem.clear();
     JG.S_Init();
-    TraceSolids(JG, kOptionSets[state.range(1)]);
+    WriteTrace(JG, TraceSolids(JG, kOptionSets[state.range(1)]));
     benchmark::DoNotOptimize(JG.t_MemN);
   }
   state.counters["solids"] = static_cast<double>(solids);

@@ -172,7 +172,7 @@ void CheckTrace(const Files& files, const TraceOptions& options, size_t initialC
   // The records after the attribute records are those of TraceSolids alone.
   jg.StopJwwGaibu();
   jg.S_Init();
-  TraceSolids(jg, options);
+  WriteTrace(jg, TraceSolids(jg, options));
   CheckReplyLines(jg, "trace solids");
   const size_t n = static_cast<size_t>(jg.t_MemN);
   const size_t head = 4 + (jg.WidF ? 1 : 0) + (jg.Zusun ? 1 : 0);

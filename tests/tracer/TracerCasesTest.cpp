@@ -137,7 +137,7 @@ TEST_P(TracerCase, WritesExpectedReply) {
   JG.S_Init();
   std::string why;
   ASSERT_TRUE(Fill(JG, c, why)) << why;
-  TraceSolids(JG, c.options);
+  WriteTrace(JG, TraceSolids(JG, c.options));
   const std::vector<std::string> got = ReplyLines(JG);
   std::string all;
   for (const auto& l : got) all += "  " + l + "\n";
