@@ -346,6 +346,10 @@ bool SetTraceOption(TraceOptions& options, std::string_view name) {
     options.merge = true;
   } else if (name == "outline") {
     options.outline = true;
+  } else if (name == "colour-borders") {
+    options.colours = true;
+  } else if (name == "join") {
+    options.join = true;
   } else if (name == "polylines") {
     options.polylines = true;
   } else {

@@ -23,16 +23,24 @@ struct TraceOptions {
   // Straight edges on one line that overlap are split at each other's end
   // points and every piece is written once.
   bool merge = false;
-  // Only the boundary of the filled area: the pieces (as merged) with a
-  // solid's area on one side only. Implies merge; diagonals have no effect.
-  // Solids that overlap in area are not united.
+  // Only the boundary of the union of the solids' filled areas: every
+  // boundary split where it crosses or touches another, and a piece kept
+  // where filled area lies on one side of it only. Implies merge; diagonals
+  // have no effect.
   bool outline = false;
+  // The outline, and also the borders where the colour seen changes (the
+  // colour of the last solid, in the selection's order, that covers a point).
+  // Implies outline.
+  bool colours = false;
+  // Straight pieces on one line that meet end to end become one line; arcs of
+  // one ellipse that meet end to end one arc (a whole ellipse when they close).
+  bool join = false;
   // The straight lines written are chained end to end into polyline blocks.
   bool polylines = false;
 };
 
 // Switches on the option called `name` ("diagonals", "merge-overlaps",
-// "outline", "polylines"): the names that
+// "outline", "colour-borders", "join", "polylines"): the names that
 // vexa-cli (as --name) and the tracer's case file use. False for a name that
 // is no option.
 bool SetTraceOption(TraceOptions& options, std::string_view name);
