@@ -34,6 +34,19 @@ void TraceDedupe(TTrace& trace);
 // the log of the pieces on one line.
 void TraceMerge(TTrace& trace, bool outline);
 
+// Takes the flat form of the merge with outline and keeps it: the outline of
+// the union of the solids' filled areas. Each stretch and each round solid's
+// curve is split where another solid's boundary crosses or touches it, and a
+// part is left out when its middle lies inside another solid's area (not on
+// its boundary, within the tolerance); neighbouring parts that stay are one
+// again. Curves of one ellipse are first merged as the merge does collinear
+// pieces. The area of a triangle is its triangle, of a quadrilateral its
+// polygon (both loops of one whose sides cross), of a round solid what its
+// curves and edges enclose. The curves become pieces of their own
+// (arcs.pieces): a curve kept whole is given as it came (a circle stays a
+// circle), a cut one as arcs of its ellipse; parts keep their solid.
+void TraceUnite(TTrace& trace);
+
 // Takes the listed or flat form and keeps it, adding the chains: pieces whose
 // end points meet within 1e-10 are joined end to end (reversed where needed)
 // while exactly two pieces meet at the point; each chain starts where the

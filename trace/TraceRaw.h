@@ -18,6 +18,18 @@ namespace vexa_trace {
 // quadrilateral whose sides cross takes the turn of its larger part.
 int8_t PolygonSide(const double* x, const double* y, int n);
 
+// The boundary of one round solid as the raw trace has it: its curves (outer,
+// then inner) and its straight edges, and on which side of each curve its
+// area lies. False for a solid the trace leaves out.
+struct TRoundShape {
+  TTraceArc curve[2];
+  bool fillsInside[2] = {true, true};
+  int nc = 0;
+  TTraceSeg edge[2];
+  int ne = 0;
+};
+bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape);
+
 inline bool AllFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i])) return false;

@@ -142,6 +142,16 @@ class TOutline {
     }
   }
 
+  // The curves and edges, as pieces of the trace model.
+  void Pieces(TTraceSource source, vexa_trace::TRoundShape& shape) const {
+    shape.nc = Curves(source, shape.curve);
+    shape.ne = ne_;
+    for (int i = 0; i < ne_; ++i) {
+      shape.edge[i] = TTraceSeg{edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y,
+                                source.index, source.kind, static_cast<int8_t>(edge_[i].side)};
+    }
+  }
+
   // The curves alone, as the trace model's elliptic pieces.
   int Curves(TTraceSource source, TTraceArc out[2]) const {
     for (int i = 0; i < nc_; ++i) {
@@ -371,6 +381,39 @@ int TraceSolidCurves(const TJGdata& JG, TTraceSource solid, TTraceArc out[2]) {
   }
 }
 
+namespace vexa_trace {
+
+bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape) {
+  TOutline o;
+  switch (solid.kind) {
+    case TSolidKind::kSldC: {
+      const TJwwEntSldC& s = JG.EntSldC[solid.index];
+      o = CircleOutline(s);
+      // A tangent corner fills what lies between its arc and its corner.
+      const bool corner = s.fl == -1 && std::fabs(s.da) <= kTangentLimit;
+      shape.fillsInside[0] = !corner;
+      break;
+    }
+    case TSolidKind::kSldO:
+      o = Ring1Outline(JG.EntSldO[solid.index], false);
+      shape.fillsInside[0] = true;
+      shape.fillsInside[1] = false;
+      break;
+    case TSolidKind::kSldG:
+      o = Ring2Outline(JG.EntSldG[solid.index], false);
+      shape.fillsInside[0] = true;
+      shape.fillsInside[1] = false;
+      break;
+    default:
+      return false;
+  }
+  if (!o.Finite()) return false;
+  o.Pieces(solid, shape);
+  return shape.nc > 0;
+}
+
+}  // namespace vexa_trace
+
 namespace {
 
 // The raw trace: the round solids' curves (by reference) and straight edges
@@ -401,11 +444,13 @@ TTrace RawTrace(const TJGdata& JG, bool sides) {
 }  // namespace
 
 TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
-  TTrace trace = RawTrace(JG, options.outline);
+  const bool outline = options.outline || options.colours;
+  TTrace trace = RawTrace(JG, outline);
   // A diagonal divides its quadrilateral: the outline never has it.
-  if (options.diagonals && !options.outline) TraceDiagonals(trace);
-  if (options.merge || options.outline) {
-    TraceMerge(trace, options.outline);
+  if (options.diagonals && !outline) TraceDiagonals(trace);
+  if (options.merge || outline) {
+    TraceMerge(trace, outline);
+    if (outline) TraceUnite(trace);
   } else {
     TraceDedupe(trace);
   }

@@ -337,8 +337,11 @@ TEST_F(FormTest, OkTracesWithTheSwitches) {
   hl::Press(*form_, hl::Key::Enter);
   EXPECT_EQ(Read(Exchange()),
             "bz\r\nlg2\r\nly5\r\nlc3\r\nlt2\r\n"
-            "ci 0 0 5\r\nci 0 0 10\r\nci 0 0 5\r\nci 0 0 10\r\nci 0 0 5\r\n"
-            "pl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\n#\r\n"
+            // The circle and the rings fill the disc of radius 10, which covers
+            // the square at the origin up to its far sides: three quarters of the
+            // circle are left, and the square's far sides.
+            "ci 0 0 10 90 0 1 0\r\n"
+            "pl\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n"
             "pl\r\n20 0 30 0\r\n30 0 30 10\r\n30 10 20 10\r\n20 10 20 0\r\n#\r\n");
   EXPECT_EQ(Read(Settings()), kBom + "50\r\n50\r\n1\r\n");
 }
