@@ -18,59 +18,6 @@ namespace {
 
 using namespace vexa_trace;
 
-constexpr double kPointScale = 1048576.0;  // cells of 2^-20 for the points
-
-// The points where lines end, each end point joined to the first point made
-// that it lies within the tolerance of (in both coordinates).
-class TPoints {
- public:
-  explicit TPoints(size_t expected) : table_(expected) { point_.reserve(expected); next_.reserve(expected); }
-  // Join(x, y) comes soon: the slot of its cell is fetched ahead (always
-  // inlined, as TCellTable::Prefetch).
-  [[gnu::always_inline]] void Prefetch(double x, double y) const {
-    int64_t cx = 0, cy = 0;
-    if (Cell(x, cx) && Cell(y, cy)) table_.Prefetch(cx, cy);
-  }
-
-  int32_t Join(double x, double y) {
-    int64_t cx = 0, cy = 0;
-    // Every value within the tolerance of x lies in the cells from that of
-    // x - 2e-10 to that of x + 2e-10 (rounding and floor are monotone),
-    // mostly one cell: the grid is moved by half a cell so that whole numbers
-    // and ordinary decimals (multiples of 2^-k) lie mid-cell, not on a border
-    // where their neighbourhood would take four cells.
-    int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    const bool indexed = Cell(x, cx) && Cell(y, cy) && Cell(x - kReach, x0) &&
-                         Cell(x + kReach, x1) && Cell(y - kReach, y0) && Cell(y + kReach, y1);
-    if (indexed) {
-      int32_t best = INT32_MAX;
-      for (int64_t gx = x0; gx <= x1; ++gx) {
-        for (int64_t gy = y0; gy <= y1; ++gy) {
-          int seen = 0;
-          for (int32_t p = table_.Find(gx, gy); p >= 0 && seen < kMaxCandidates;
-               p = next_[static_cast<size_t>(p)], ++seen) {
-            const auto& q = point_[static_cast<size_t>(p)];
-            if (p < best && std::fabs(q[0] - x) < kTol && std::fabs(q[1] - y) < kTol) best = p;
-          }
-        }
-      }
-      if (best != INT32_MAX) return best;
-    }
-    const int32_t p = static_cast<int32_t>(point_.size());
-    point_.push_back({x, y});
-    next_.push_back(indexed ? table_.Push(cx, cy, p) : -1);
-    return p;
-  }
-  size_t Size() const { return point_.size(); }
-
- private:
-  static bool Cell(double v, int64_t& cell) { return CellOf(v, kPointScale, cell, 0.5); }
-
-  TCellTable table_;
-  std::vector<std::array<double, 2>> point_;
-  std::vector<int32_t> next_;
-};
-
 }  // namespace
 
 void TraceChain(TTrace& trace) {

@@ -47,6 +47,16 @@ void TraceMerge(TTrace& trace, bool outline);
 // circle), a cut one as arcs of its ellipse; parts keep their solid.
 void TraceUnite(TTrace& trace);
 
+// Takes the listed or flat form and gives the flat one. Straight pieces that
+// go on from a common end point along one line (each far end within 1e-10 of
+// the line through the other's, on opposite sides), where exactly one piece
+// goes on from each, become one line: where the first of them stands, in its
+// direction, with its solid. Partial arcs of one ellipse (the same centre,
+// radius, flatness and tilt) whose end and start angles meet within 1e-9
+// degrees become one arc, the whole ellipse (a circle where it is round) when
+// they close. The elliptic pieces become pieces of their own.
+void TraceJoin(TTrace& trace);
+
 // Takes the listed or flat form and keeps it, adding the chains: pieces whose
 // end points meet within 1e-10 are joined end to end (reversed where needed)
 // while exactly two pieces meet at the point; each chain starts where the

@@ -454,6 +454,7 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   } else {
     TraceDedupe(trace);
   }
+  if (options.join) TraceJoin(trace);
   if (options.polylines) TraceChain(trace);
   return trace;
 }
