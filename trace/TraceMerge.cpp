@@ -91,7 +91,8 @@ struct TEnd {
 
 class TMerger {
  public:
-  TMerger(std::vector<TTraceSeg> edges, bool outline) : edges_(std::move(edges)), outline_(outline) {}
+  TMerger(std::vector<TTraceSeg> edges, bool outline, TPieceFilter* filter)
+      : edges_(std::move(edges)), outline_(outline), filter_(filter) {}
 
   std::vector<TTraceSeg> Run() {
     Group();
@@ -223,7 +224,22 @@ class TMerger {
   void Alone(int32_t i) {
     const TTraceSeg& e = edges_[static_cast<size_t>(i)];
     if (outline_ && e.side == 0) return;
-    pieces_.push_back(TPiece{i, 0.0, e});
+    Emit(i, 0.0, e);
+  }
+
+  // A piece goes out as it is, or as the parts of it the filter keeps, in
+  // order along it.
+  void Emit(int32_t first, double along, const TTraceSeg& piece) {
+    if (filter_ == nullptr) {
+      pieces_.push_back(TPiece{first, along, piece});
+      return;
+    }
+    parts_.clear();
+    filter_->Keep(piece, parts_);
+    for (const TTraceSeg& part : parts_) {
+      const double offset = std::hypot(part.x1 - piece.x1, part.y1 - piece.y1);
+      pieces_.push_back(TPiece{first, along + offset, part});
+    }
   }
 
   void Split(const int32_t* m, size_t n) {
@@ -311,8 +327,7 @@ class TMerger {
       int8_t side = 0;
       if ((left > 0) != (right > 0)) side = (left > 0) == forward ? 1 : -1;
       const TTraceSeg& e = edges_[static_cast<size_t>(first)];
-      pieces_.push_back(
-          TPiece{first, along, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side}});
+      Emit(first, along, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side});
     }
   }
 
@@ -330,6 +345,8 @@ class TMerger {
 
   std::vector<TTraceSeg> edges_;
   const bool outline_;
+  TPieceFilter* filter_;
+  std::vector<TTraceSeg> parts_;
   std::vector<int32_t> group_;  // per edge: its group, -1 for an edge not written
   std::vector<double> len_;     // per edge: its length
   std::vector<int32_t> ref_;    // per group: its reference edge
@@ -344,7 +361,11 @@ class TMerger {
 
 }  // namespace
 
-void TraceMerge(TTrace& trace, bool outline) {
+void TraceMerge(TTrace& trace, bool outline) { vexa_trace::MergePieces(trace, outline, nullptr); }
+
+namespace vexa_trace {
+
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
   const TJGdata& JG = *trace.store;
   const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
@@ -358,6 +379,8 @@ void TraceMerge(TTrace& trace, bool outline) {
                       [&all](const TTraceSeg& e, const TSenRef&) { all.push_back(e); });
   all.insert(all.end(), trace.roundEdges.begin(), trace.roundEdges.end());
   Release(trace.roundEdges);
-  trace.segs = TMerger(std::move(all), outline).Run();
+  trace.segs = TMerger(std::move(all), outline, filter).Run();
   trace.form = TTrace::TForm::kFlat;
 }
+
+}  // namespace vexa_trace

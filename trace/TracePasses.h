@@ -34,8 +34,8 @@ void TraceDedupe(TTrace& trace);
 // the log of the pieces on one line.
 void TraceMerge(TTrace& trace, bool outline);
 
-// Takes the flat form of the merge with outline and keeps it: the outline of
-// the union of the solids' filled areas. Each stretch and each round solid's
+// Takes the raw form and gives the flat one: the merge with outline, and then
+// the outline of the union of the solids' filled areas. Each stretch and each round solid's
 // curve is split where another solid's boundary crosses or touches it, and a
 // part is left out when its middle lies inside another solid's area (not on
 // its boundary, within the tolerance); neighbouring parts that stay are one

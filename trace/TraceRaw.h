@@ -30,6 +30,20 @@ struct TRoundShape {
 };
 bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape);
 
+// What a pass may do with each stretch the merge makes, before it is kept:
+// Keep appends the parts of it that stay (all of it, none, or parts in order
+// along it).
+class TPieceFilter {
+ public:
+  virtual void Keep(const TTraceSeg& piece, std::vector<TTraceSeg>& out) = 0;
+
+ protected:
+  ~TPieceFilter() = default;
+};
+
+// TraceMerge, with every stretch passed through the filter where one is given.
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter);
+
 inline bool AllFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i])) return false;

@@ -449,8 +449,11 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   // A diagonal divides its quadrilateral: the outline never has it.
   if (options.diagonals && !outline) TraceDiagonals(trace);
   if (options.merge || outline) {
-    TraceMerge(trace, outline);
-    if (outline) TraceUnite(trace);
+    if (outline) {
+      TraceUnite(trace);
+    } else {
+      TraceMerge(trace, false);
+    }
   } else {
     TraceDedupe(trace);
   }

@@ -20,6 +20,7 @@
 // cuts stays a circle.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -57,10 +58,12 @@ double Margin(double x, double y) {
 
 // An ellipse, or an arc of it: P(t) = (cx, cy) + Rot(k) . (r cos t, r h sin t),
 // t from t0 counter-clockwise through `sweep` (2 pi for the whole ellipse).
+// Left without initialisers, so that a shape with room for two costs nothing
+// to make; EllOf gives every field a value.
 struct TEll {
-  double cx = 0.0, cy = 0.0, r = 1.0, h = 1.0, c = 1.0, s = 0.0;
-  double t0 = 0.0, sweep = kTwoPi;
-  bool full = true;
+  double cx, cy, r, h, c, s;
+  double t0, sweep;
+  bool full;
 
   TPt At(double t) const {
     const double xp = r * std::cos(t), yp = r * h * std::sin(t);
@@ -99,6 +102,9 @@ struct TEll {
 
 TEll EllOf(const TTraceArc& a) {
   TEll e;
+  e.t0 = 0.0;
+  e.sweep = kTwoPi;
+  e.full = true;
   e.cx = a.x;
   e.cy = a.y;
   e.r = a.r;
@@ -146,10 +152,14 @@ void Bound(TShape& sh) {
   }
 }
 
-bool PolygonShape(const double* x, const double* y, int n, TTraceSource src, TShape& sh) {
-  if (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0) return false;
+// The polygon's shape; with check, false for one with a number that is not
+// finite or without area.
+bool PolygonShape(const double* x, const double* y, int n, TTraceSource src, TShape& sh,
+                  bool check) {
+  if (check && (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0)) return false;
   sh.source = src;
   sh.ns = n;
+  sh.ne = 0;
   int pos = 0, neg = 0;
   for (int i = 0; i < n; ++i) {
     const int j = (i + 1) % n, k = (i + 2) % n;
@@ -181,6 +191,23 @@ double SegDist(TPt p, TPt a, TPt b) {
 bool StrictlyInside(const TShape& sh, TPt p) {
   if (p.x < sh.minX || p.x > sh.maxX || p.y < sh.minY || p.y > sh.maxY) return false;
   const double m = Margin(p.x, p.y);
+  if (sh.convex && sh.ne == 0) {
+    // On the inner side of every edge by more than the margin.
+    int pos = 0, neg = 0;
+    for (int i = 0; i < sh.ns; ++i) {
+      const double ex = sh.b[i].x - sh.a[i].x, ey = sh.b[i].y - sh.a[i].y;
+      const double c = Cross(ex, ey, p.x - sh.a[i].x, p.y - sh.a[i].y);
+      const double far = m * m * (ex * ex + ey * ey);
+      if (c > 0.0 && c * c > far) {
+        ++pos;
+      } else if (c < 0.0 && c * c > far) {
+        ++neg;
+      } else if (ex != 0.0 || ey != 0.0) {
+        return false;
+      }
+    }
+    return pos == 0 || neg == 0;
+  }
   for (int i = 0; i < sh.ns; ++i) {
     if (SegDist(p, sh.a[i], sh.b[i]) <= m) return false;
   }
@@ -267,15 +294,16 @@ void SegEllCuts(TPt p0, TPt p1, const TEll& e, double lo, double hi, std::vector
 // The uniform grid of the solids' bounding boxes.
 class TGrid {
  public:
-  void Build(const std::vector<TShape>& shapes) {
+  // Files the n boxes box[0..n) (minX, minY, maxX, maxY).
+  void Build(const std::vector<std::array<double, 4>>& box) {
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (const TShape& s : shapes) {
-      minX = std::min(minX, s.minX);
-      minY = std::min(minY, s.minY);
-      maxX = std::max(maxX, s.maxX);
-      maxY = std::max(maxY, s.maxY);
+    for (const auto& b : box) {
+      minX = std::min(minX, b[0]);
+      minY = std::min(minY, b[1]);
+      maxX = std::max(maxX, b[2]);
+      maxY = std::max(maxY, b[3]);
     }
-    const size_t n = shapes.size();
+    const size_t n = box.size();
     if (n == 0 || !(maxX - minX < 1e300) || !(maxY - minY < 1e300)) {
       nx_ = ny_ = 1;
       x0_ = y0_ = 0.0;
@@ -294,7 +322,7 @@ class TGrid {
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t i = 0; i < n; ++i) {
         size_t ax, ay, bx, by;
-        Range(shapes[i].minX, shapes[i].minY, shapes[i].maxX, shapes[i].maxY, ax, ay, bx, by);
+        Range(box[i][0], box[i][1], box[i][2], box[i][3], ax, ay, bx, by);
         if ((bx - ax + 1) * (by - ay + 1) > 64) {
           if (pass == 0) big_.push_back(static_cast<uint32_t>(i));
           continue;
@@ -364,34 +392,104 @@ class TGrid {
   uint32_t now_ = 0;
 };
 
-class TUnion {
+class TUnion final : public TPieceFilter {
  public:
   explicit TUnion(TTrace& trace) : trace_(trace), JG_(*trace.store) {}
 
   void Run() {
-    Shapes();
-    grid_.Build(shapes_);
-    Lines();
+    {
+      std::vector<std::array<double, 4>> box;
+      Shapes(box);
+      grid_.Build(box);
+    }
+    // The merge hands every stretch to Keep as it makes it, so that only
+    // the parts that stay are ever held.
+    MergePieces(trace_, true, this);
     Curves();
   }
 
+  // The parts of a stretch that cross no other solid's area.
+  void Keep(const TTraceSeg& seg, std::vector<TTraceSeg>& out) override {
+    const TPt p0{seg.x1, seg.y1}, p1{seg.x2, seg.y2};
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    if (!(len > 0.0) || !std::isfinite(len)) {
+      out.push_back(seg);
+      return;
+    }
+    const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
+                            std::max(std::fabs(p0.y), std::fabs(p1.y)));
+    grid_.Query(std::min(p0.x, p1.x) - m, std::min(p0.y, p1.y) - m, std::max(p0.x, p1.x) + m,
+                std::max(p0.y, p1.y) + m, cand_);
+    Show();
+    const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
+    // Wholly within a convex solid: both ends in it or on it, the middle
+    // inside.
+    for (size_t k = 0; k < shownN_; ++k) {
+      const TShape& sh = shown_[k];
+      if (sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) return;
+    }
+    cuts_.clear();
+    const double lo = m / len, hi = 1.0 - m / len;
+    for (size_t j = 0; j < shownN_; ++j) {
+      const TShape& sh = shown_[j];
+      for (int k = 0; k < sh.ns; ++k) SegSegCuts(p0, p1, len, sh.a[k], sh.b[k], lo, hi, cuts_);
+      for (int k = 0; k < sh.ne; ++k) SegEllCuts(p0, p1, sh.ell[k], lo, hi, cuts_);
+    }
+    std::sort(cuts_.begin(), cuts_.end());
+    KeepParts(seg, p0, p1, len, cuts_, out);
+  }
+
  private:
-  void Shapes() {
+  // The solids with area: polygons are read from the store when needed,
+  // round solids' boundaries kept in round_.
+  struct TRegion {
+    TTraceSource source;
+    uint32_t round;  // index in round_ for a round solid
+  };
+
+  // Fills sh with solid i's shape, writing only the fields its kind uses.
+  void Shape(uint32_t i, TShape& sh) const {
+    const TRegion& r = region_[i];
+    if (r.source.kind == TSolidKind::kSld3) {
+      const TJwwEntSld3& s = JG_.EntSld3[r.source.index];
+      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
+      PolygonShape(x, y, 3, r.source, sh, false);
+    } else if (r.source.kind == TSolidKind::kSld4) {
+      const TJwwEntSld4& s = JG_.EntSld4[r.source.index];
+      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
+      PolygonShape(x, y, 4, r.source, sh, false);
+    } else {
+      sh = round_[r.round];
+    }
+  }
+
+  // The candidates' shapes, in shown_.
+  void Show() {
+    if (shown_.size() < cand_.size()) shown_.resize(cand_.size());
+    shownN_ = cand_.size();
+    for (size_t k = 0; k < cand_.size(); ++k) Shape(cand_[k], shown_[k]);
+  }
+
+  void Shapes(std::vector<std::array<double, 4>>& box) {
     const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
     TShape sh;
     for (size_t i = 0; i < n3; ++i) {
       const TJwwEntSld3& s = JG_.EntSld3[i];
       const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-      if (PolygonShape(x, y, 3, TTraceSource{TSolidKind::kSld3, static_cast<uint32_t>(i)}, sh)) {
-        shapes_.push_back(sh);
+      const TTraceSource src{TSolidKind::kSld3, static_cast<uint32_t>(i)};
+      if (PolygonShape(x, y, 3, src, sh, true)) {
+        region_.push_back(TRegion{src, 0});
+        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
       }
     }
     for (size_t i = 0; i < n4; ++i) {
       const TJwwEntSld4& s = JG_.EntSld4[i];
       const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-      if (PolygonShape(x, y, 4, TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(i)}, sh)) {
-        shapes_.push_back(sh);
+      const TTraceSource src{TSolidKind::kSld4, static_cast<uint32_t>(i)};
+      if (PolygonShape(x, y, 4, src, sh, true)) {
+        region_.push_back(TRegion{src, 0});
+        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
       }
     }
     for (const TTraceSource& src : trace_.arcs.solids) {
@@ -413,67 +511,28 @@ class TUnion {
       }
       if (s.ne == 0) continue;
       Bound(s);
-      shapes_.push_back(s);
+      region_.push_back(TRegion{src, static_cast<uint32_t>(round_.size())});
+      box.push_back({s.minX, s.minY, s.maxX, s.maxY});
+      round_.push_back(s);
     }
   }
 
   // Inside some solid of the candidates, away from its boundary.
   bool Covered(TPt p) const {
-    for (uint32_t i : cand_) {
-      if (StrictlyInside(shapes_[i], p)) return true;
+    for (size_t k = 0; k < shownN_; ++k) {
+      if (StrictlyInside(shown_[k], p)) return true;
     }
     return false;
-  }
-
-  void Lines() {
-    std::vector<TTraceSeg> out;
-    out.reserve(trace_.segs.size());
-    std::vector<double> cuts;
-    for (const TTraceSeg& seg : trace_.segs) {
-      const TPt p0{seg.x1, seg.y1}, p1{seg.x2, seg.y2};
-      const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
-      if (!(len > 0.0) || !std::isfinite(len)) {
-        out.push_back(seg);
-        continue;
-      }
-      const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
-                              std::max(std::fabs(p0.y), std::fabs(p1.y)));
-      grid_.Query(std::min(p0.x, p1.x) - m, std::min(p0.y, p1.y) - m, std::max(p0.x, p1.x) + m,
-                  std::max(p0.y, p1.y) + m, cand_);
-      const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
-      // Wholly within a convex solid: both ends in it or on it, the middle
-      // inside.
-      bool inside = false;
-      for (uint32_t i : cand_) {
-        const TShape& sh = shapes_[i];
-        if (sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) {
-          inside = true;
-          break;
-        }
-      }
-      if (inside) continue;
-      cuts.clear();
-      const double lo = m / len, hi = 1.0 - m / len;
-      for (uint32_t i : cand_) {
-        const TShape& sh = shapes_[i];
-        for (int k = 0; k < sh.ns; ++k) SegSegCuts(p0, p1, len, sh.a[k], sh.b[k], lo, hi, cuts);
-        for (int k = 0; k < sh.ne; ++k) SegEllCuts(p0, p1, sh.ell[k], lo, hi, cuts);
-      }
-      std::sort(cuts.begin(), cuts.end());
-      Keep(seg, p0, p1, len, cuts, out);
-    }
-    trace_.segs.swap(out);
   }
 
   // p lies in the convex solid or on its boundary.
   static bool Within(const TShape& sh, TPt p, double m) {
     int pos = 0, neg = 0;
     for (int i = 0; i < sh.ns; ++i) {
-      const double len = std::hypot(sh.b[i].x - sh.a[i].x, sh.b[i].y - sh.a[i].y);
-      const double c = Cross(sh.b[i].x - sh.a[i].x, sh.b[i].y - sh.a[i].y, p.x - sh.a[i].x,
-                             p.y - sh.a[i].y);
-      if (c > m * len) ++pos;
-      if (c < -m * len) ++neg;
+      const double ex = sh.b[i].x - sh.a[i].x, ey = sh.b[i].y - sh.a[i].y;
+      const double c = Cross(ex, ey, p.x - sh.a[i].x, p.y - sh.a[i].y);
+      if (c > 0.0 && c * c > m * m * (ex * ex + ey * ey)) ++pos;
+      if (c < 0.0 && c * c > m * m * (ex * ex + ey * ey)) ++neg;
     }
     return pos == 0 || neg == 0;
   }
@@ -492,8 +551,8 @@ class TUnion {
 
   // The parts of seg between its cuts whose middles no candidate covers, the
   // neighbouring ones joined; seg itself when no part is left out.
-  void Keep(const TTraceSeg& seg, TPt p0, TPt p1, double len, const std::vector<double>& cuts,
-            std::vector<TTraceSeg>& out) {
+  void KeepParts(const TTraceSeg& seg, TPt p0, TPt p1, double len,
+                 const std::vector<double>& cuts, std::vector<TTraceSeg>& out) {
     // The split points, closer ones than the tolerance as one.
     pts_.assign(1, 0.0);
     for (double c : cuts) {
@@ -561,18 +620,19 @@ class TUnion {
       const double w = e.r * std::max(1.0, std::fabs(e.h));
       const double m = Margin(e.cx + w, e.cy + w);
       grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
+      Show();
       for (const auto& [from, to] : gives[i]) {
         // Cut points, as parameters past the curve's start.
         cuts.clear();
         const double eps = e.AngleEps();
-        for (uint32_t k : cand_) {
-          const TShape& sh = shapes_[k];
+        for (size_t q = 0; q < shownN_; ++q) {
+          const TShape& sh = shown_[q];
           for (int j = 0; j < sh.ns; ++j) {
             const double elen = std::hypot(sh.b[j].x - sh.a[j].x, sh.b[j].y - sh.a[j].y);
             const double eu = elen > 0.0 ? Margin(sh.a[j].x, sh.a[j].y) / elen : 0.0;
             angles.clear();
             scratch_.clear();
-            SegEllCuts(sh.a[j], sh.b[j], TEll{e.cx, e.cy, e.r, e.h, e.c, e.s}, -eu, 1.0 + eu,
+            SegEllCuts(sh.a[j], sh.b[j], TEll{e.cx, e.cy, e.r, e.h, e.c, e.s, 0.0, kTwoPi, true}, -eu, 1.0 + eu,
                        scratch_, &angles);
             for (double t : angles) cuts.push_back(e.Past(t));
           }
@@ -743,8 +803,11 @@ class TUnion {
 
   TTrace& trace_;
   const TJGdata& JG_;
-  std::vector<TShape> shapes_;
+  std::vector<TRegion> region_;
+  std::vector<TShape> round_, shown_;
   std::vector<TCurve> curves_;
+  size_t shownN_ = 0;
+  std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;
   std::vector<double> pts_, scratch_;
@@ -753,6 +816,6 @@ class TUnion {
 }  // namespace
 
 void TraceUnite(TTrace& trace) {
-  assert(trace.form == TTrace::TForm::kFlat && trace.store != nullptr);
+  assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
   TUnion(trace).Run();
 }
