@@ -165,12 +165,9 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 // of the other three; one whose diagonal corners meet has no area.
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
                        double x4, double y4) {
-  const double x[4] = {x1, x2, x3, x4};
-  const double y[4] = {y1, y2, y3, y4};
-  const jwwshape::QuadShape q = jwwshape::ReduceQuad(x, y);
-  if (q.corners == 0) return;
-  if (q.corners == 3) return S_Solid3(x[q.i], y[q.i], x[q.j], y[q.j], x[q.k], y[q.k]);
-  Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
+  if (jwwshape::ReduceQuad(x1, y1, x2, y2, x3, y3, x4, y4,
+                           [this](auto... corners) { S_Solid3(corners...); }))
+    Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
 }
 
 // --- Circular solids --------------------------------------------------------------------------
