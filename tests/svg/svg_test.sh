@@ -7,8 +7,9 @@
 #             against the reply the same options write
 #   cli       exit statuses, usage errors, FILE left untouched, no file left
 #             behind when the picture cannot be written
-#   docs      the pictures in docs/ are what the tool makes now
-#   chromium  the pictures in docs/ rendered by headless Chromium
+#   docs      the pictures in docs/ are what tools/make-pictures makes now
+#   chromium  the pictures in docs/ rendered by headless Chromium, those of
+#             the sample checked at known points
 #   wine      CLI is vexa-cli.exe: run under Wine, its picture of the sample
 #             equals the committed one up to the last digits of sines and cosines
 #
@@ -135,7 +136,7 @@ case $case_name in
   options)
     need xmllint
     tried=0
-    for option in "" --diagonals --merge-overlaps --outline --polylines; do
+    for option in "" --diagonals --merge-overlaps --outline --colour-borders --join --polylines; do
       # shellcheck disable=SC2086
       "$cli" --svg "$work/p.svg" $option "$sample" 2>"$work/err"
       status=$?
@@ -187,21 +188,23 @@ case $case_name in
     [ -z "$(find "$work" -name '*.tmp*')" ] || fail "temporary files left: $(find "$work" -name '*.tmp*')"
     ;;
   docs)
-    # tools/make-pictures writes them; each is compared byte for byte.
-    "$cli" --svg "$work/sample.svg" "$sample" || fail "exit $?"
-    cmp -s "$work/sample.svg" "$src/docs/sample.svg" ||
-      fail "docs/sample.svg is not what vexa-cli makes now; run tools/make-pictures"
-    well_formed "$src/docs/sample.svg"
-    # The outline picture exists once the option does.
-    if "$cli" --svg "$work/outline.svg" --outline "$sample" 2>/dev/null; then
-      [ -f "$src/docs/sample-outline.svg" ] || fail "docs/sample-outline.svg is missing; run tools/make-pictures"
-      cmp -s "$work/outline.svg" "$src/docs/sample-outline.svg" ||
-        fail "docs/sample-outline.svg is not what vexa-cli makes now; run tools/make-pictures"
-      well_formed "$src/docs/sample-outline.svg"
-    else
-      echo "no --outline yet: docs/sample-outline.svg not checked"
-    fi
-    grep -q '(docs/sample.svg)' "$src/README.md" || fail "the README does not show docs/sample.svg"
+    # tools/make-pictures makes every picture of docs/ into a folder of its
+    # own; each is compared byte for byte with the committed one and shown in
+    # the README, and docs/ holds no picture the tool does not make (the
+    # package ships them all).
+    bash "$src/tools/make-pictures" "$cli" "$work/docs" >/dev/null || fail "tools/make-pictures failed"
+    for made in "$work"/docs/*.svg; do
+      name=$(basename "$made")
+      [ -f "$src/docs/$name" ] || fail "docs/$name is missing; run tools/make-pictures"
+      cmp -s "$made" "$src/docs/$name" ||
+        fail "docs/$name is not what vexa-cli makes now; run tools/make-pictures"
+      well_formed "$src/docs/$name"
+      grep -q "(docs/$name)" "$src/README.md" || fail "the README does not show docs/$name"
+    done
+    for committed in "$src"/docs/*.svg; do
+      [ -f "$work/docs/$(basename "$committed")" ] ||
+        fail "docs/$(basename "$committed") is not made by tools/make-pictures"
+    done
     ;;
   chromium)
     need chromium
@@ -214,6 +217,15 @@ case $case_name in
         --hide-scrollbars --user-data-dir="$work/profile" --window-size="$w,$h" \
         --screenshot="$png" "file://$picture" >/dev/null 2>&1
       [ -s "$png" ] || fail "Chromium made no screenshot of $picture"
+      case $(basename "$picture") in
+        overlap-*)
+          # Colour 1 (0072b2) half transparent: once and twice over white.
+          expect_rgb "$picture" "$png" 10 10 "128 185 217" "a rectangle of colour 1"
+          expect_rgb "$picture" "$png" 45 25 "64 149 197" "two rectangles over each other"
+          expect_dark "$picture" "$png" 30 0 "the traced bottom edge of the first rectangle"
+          continue
+          ;;
+      esac
       expect_rgb "$picture" "$png" 10 10 "192 192 192" "a quadrilateral of colour 10 (c0c0c0)"
       expect_rgb "$picture" "$png" 108 80 "255 128 128" "the band of a ring of colour 10 (8080ff)"
       expect_rgb "$picture" "$png" 100 80 "255 255 255" "the hole of that ring"
