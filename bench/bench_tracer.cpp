@@ -133,20 +133,21 @@ BENCHMARK(BM_TraceSolids)
     ->Args({870, 5})
     ->Unit(benchmark::kMillisecond);
 
-// The picture of vexa-cli --svg of the same grid and of its reply, written to a
+// The picture of vexa-cli --svg of the same grid and of its trace, written to a
 // temporary file: beside BM_TraceSolids, what drawing the trace costs.
 void BM_SvgPicture(benchmark::State& state) {
   TJGdata JG;
   FillGrid(JG, static_cast<int>(state.range(0)));
   JG.S_Init();
-  BuildTraceReply(JG, TraceOptions{});
+  BuildReplyHeader(JG);
+  const TTrace trace = TraceSolids(JG, TraceOptions{});
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / "vexa_bench_picture.svg";
   for (auto _ : state) {
     vexa::FileOut out;
     const bool written =
         out.Open(file.u16string()) &&
-        vexa_cli::WriteSvg(JG, "", [&out](std::string_view b) { return out.Write(b); }) &&
+        vexa_cli::WriteSvg(JG, trace, "", [&out](std::string_view b) { return out.Write(b); }) &&
         out.Commit();
     if (!written) state.SkipWithError("the picture could not be written");
   }

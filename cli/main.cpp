@@ -259,13 +259,15 @@ int Run(const std::vector<std::u16string>& args) {
       BuildTraceReply(JG, opt.trace);
       break;
     case Job::Svg: {
-      // The reply is built as for the trace and drawn, never saved.
+      // The trace is made as for the reply and drawn; only the reply's first
+      // records are written, for the legend's count, and nothing is saved.
       JG.S_Init();
-      BuildTraceReply(JG, opt.trace);
+      BuildReplyHeader(JG);
+      const TTrace trace = TraceSolids(JG, opt.trace);
       vexa::FileOut out;
       const bool written =
           out.Open(opt.svg) &&
-          vexa_cli::WriteSvg(JG, opt.traceOptions,
+          vexa_cli::WriteSvg(JG, trace, opt.traceOptions,
                              [&out](std::string_view bytes) { return out.Write(bytes); }) &&
           out.Commit();
       if (!written) {

@@ -44,8 +44,12 @@ using jwwshape::RingDegenerate;
 
 // --- Lines and polylines ----------------------------------------------------------
 
+bool TJGdata::LineRecorded(double x1, double y1, double x2, double y2) {
+  return !SamePoint(x1, y1, x2, y2);
+}
+
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (SamePoint(x1, y1, x2, y2)) return;
+  if (!LineRecorded(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone, formatted straight into the reply (a
   // trace writes millions of these).
   // Corners shared by edges come back in the next records: their texts are
@@ -112,15 +116,19 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
 
 // --- Circles and arcs -------------------------------------------------------------------
 
+bool TJGdata::CircleRecorded(double r) { return !(r <= kTol); }
+
+bool TJGdata::ArcRecorded(double r, double h) { return !(r <= kTol || std::fabs(h) <= kTol); }
+
 void TJGdata::S_Circle(double x, double y, double r) {
-  if (r <= kTol) return;
+  if (!CircleRecorded(r)) return;
   Record(u"ci").Nums({x, y, r}).Emit(*this);
 }
 
 // Always the seven numbers, angles in degrees as given.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h,
                     double ka) {
-  if (r <= kTol || std::fabs(h) <= kTol) return;
+  if (!ArcRecorded(r, h)) return;
   Record(u"ci").Nums({x, y, r, sa, ea, h, ka}).Emit(*this);
 }
 

@@ -462,12 +462,16 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   return trace;
 }
 
-void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {
+void BuildReplyHeader(TJGdata& JG) {
   if (JG.Zusun) JG.SendMem(u"bz");
   JG.S_LGrp(JG.CurLGrp);
   JG.S_Lay(JG.CurLay);
   JG.S_Col(JG.CurCol, 0);
   JG.S_Ltp(JG.CurLtp, 0);
   JG.S_Wid(JG.CurWid);
+}
+
+void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {
+  BuildReplyHeader(JG);
   WriteTrace(JG, TraceSolids(JG, options));
 }

@@ -2,10 +2,17 @@
 
 #include <cassert>
 #include <cstddef>
+#include <vector>
 
 #include "Tracer.h"
 
 namespace {
+
+bool ArcRecorded(const TTraceArc& c) {
+  return c.circle ? TJGdata::CircleRecorded(c.r) : TJGdata::ArcRecorded(c.r, c.h);
+}
+
+bool LineRecorded(const TTraceSeg& l) { return TJGdata::LineRecorded(l.x1, l.y1, l.x2, l.y2); }
 
 void WriteArc(TJGdata& JG, const TTraceArc& c) {
   if (c.circle) {
@@ -69,4 +76,22 @@ void WriteTrace(TJGdata& JG, const TTrace& trace) {
     if (i == 1000) JG.t_Mem.Reserve(0, (JG.t_Mem.ByteCount() - used) / 1000 * (lines - i) * 9 / 8);
     WriteLine(JG, trace.Line(i), false);
   }
+}
+
+size_t TraceRecordCount(const TTrace& trace) {
+  assert(trace.store != nullptr);
+  size_t n = 0;
+  TTraceArc curves[2];
+  for (const TTraceSource& s : trace.arcs.solids) {
+    const int k = TraceSolidCurves(*trace.store, s, curves);
+    for (int i = 0; i < k; ++i) n += ArcRecorded(curves[i]);
+  }
+  for (const TTraceArc& c : trace.arcs.pieces) n += ArcRecorded(c);
+  const size_t lines = trace.LineCount();
+  for (size_t i = 0; i < lines; ++i) n += LineRecorded(trace.Line(i));
+  // Every straight piece is one link of the chains; a chain of more than one
+  // link is bracketed by "pl" and "#".
+  const std::vector<TTraceLink>& links = trace.chains;
+  for (size_t k = 1; k < links.size(); ++k) n += links[k].last && !links[k - 1].last ? 2 : 0;
+  return n;
 }

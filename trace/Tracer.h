@@ -84,7 +84,17 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options);
 // records in order, or as the polyline blocks of the chaining pass.
 void WriteTrace(TJGdata& JG, const TTrace& trace);
 
-// The whole reply of OK after S_Init: "bz" when the exchange file carried it,
-// the host's current layer group, layer, colour, line type and width, then
-// the records of WriteTrace. The caller saves it with SaveTempFile.
+// The number of records WriteTrace writes for the trace: the elliptic and
+// straight pieces that the record writers keep (TJGdata::CircleRecorded,
+// ArcRecorded, LineRecorded), and "pl" and "#" around each chain of more than
+// one link.
+size_t TraceRecordCount(const TTrace& trace);
+
+// The records of the reply that come before the trace's: "bz" when the
+// exchange file carried it, the host's current layer group, layer, colour,
+// line type and width.
+void BuildReplyHeader(TJGdata& JG);
+
+// The whole reply of OK after S_Init: BuildReplyHeader's records, then those
+// of WriteTrace. The caller saves it with SaveTempFile.
 void BuildTraceReply(TJGdata& JG, const TraceOptions& options);

@@ -84,6 +84,18 @@ expect_dark() {
   [ "$got" -le 150 ] || fail "$5 at ($3, $4), pixel $p: grey level $got, expected a dark stroke"
 }
 
+# expect_grey SVG PNG X Y WHAT: a grey stroke (8c8c8c, grey level 140) at, or
+# within two pixels of, a point: one pixel wide, it may fall partly on the
+# next pixel, but no darker than the grey and not much lighter.
+expect_grey() {
+  local p got
+  p=$(px "$1" "$3" "$4")
+  # shellcheck disable=SC2086
+  got=$(darkest "$2" $p)
+  [ "$got" -ge 130 ] && [ "$got" -le 180 ] ||
+    fail "$5 at ($3, $4), pixel $p: grey level $got, expected a grey stroke"
+}
+
 # The elements of the trace layer.
 trace_layer() { sed -n '/^<g class="t">$/,/^<\/g>$/p' "$1"; }
 
@@ -116,7 +128,7 @@ case $case_name in
       expect_rgb "$s" "$i" 185 20 "255 0 0" "the band of a ring"
       expect_rgb "$s" "$i" 170 20 "255 255 255" "the hole of a ring"
       expect_rgb "$s" "$i" 45 30 "255 255 255" "the background between the solids"
-      expect_rgb "$s" "$i" 45 60 "140 140 140" "a line of the selection, grey"
+      expect_grey "$s" "$i" 45 60 "a line of the selection"
       expect_dark "$s" "$i" 20 0 "the triangle's traced bottom edge"
       expect_dark "$s" "$i" 50 20 "the quadrilateral's traced left edge"
       expect_dark "$s" "$i" 140 20 "the traced circle"
