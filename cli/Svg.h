@@ -31,7 +31,7 @@ namespace vexa_cli {
 
 // A circle or arc record as SVG path data: the start point and one to three
 // elliptical arc commands of equal parts, each at most a third of a turn (and
-// 1e-9 degrees, so that rounding errors do not change their number), with
+// 1e-9 degrees, so that a rounding error does not change their number), with
 // the bounding box of the curve. The large-arc flag is always 0, and a
 // renderer finds the centre of every command well away from the half turn,
 // where its end points alone would fix it poorly.
