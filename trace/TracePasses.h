@@ -45,7 +45,14 @@ void TraceMerge(TTrace& trace, bool outline);
 // curves and edges enclose. The curves become pieces of their own
 // (arcs.pieces): a curve kept whole is given as it came (a circle stays a
 // circle), a cut one as arcs of its ellipse; parts keep their solid.
-void TraceUnite(TTrace& trace);
+//
+// With colours, the borders where the colour seen changes are kept too: every
+// stretch and curve is split as above, and a part is kept when the colours
+// seen a small step (1e-7, more far from the origin) to either side of its
+// middle differ. The colour seen at a point is that of the last solid, in the
+// selection's order, whose area holds it (the colour number, and for colour
+// 10 the solid's own colour too); none where no solid does.
+void TraceUnite(TTrace& trace, bool colours = false);
 
 // Takes the listed or flat form and gives the flat one. Straight pieces that
 // go on from a common end point along one line (each far end within 1e-10 of

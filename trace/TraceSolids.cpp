@@ -450,7 +450,7 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   if (options.diagonals && !outline) TraceDiagonals(trace);
   if (options.merge || outline) {
     if (outline) {
-      TraceUnite(trace);
+      TraceUnite(trace, options.colours);
     } else {
       TraceMerge(trace, false);
     }

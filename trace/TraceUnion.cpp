@@ -394,7 +394,7 @@ class TGrid {
 
 class TUnion final : public TPieceFilter {
  public:
-  explicit TUnion(TTrace& trace) : trace_(trace), JG_(*trace.store) {}
+  TUnion(TTrace& trace, bool colours) : trace_(trace), JG_(*trace.store), colours_(colours) {}
 
   void Run() {
     {
@@ -404,7 +404,9 @@ class TUnion final : public TPieceFilter {
     }
     // The merge hands every stretch to Keep as it makes it, so that only
     // the parts that stay are ever held.
-    MergePieces(trace_, true, this);
+    // For the colour borders every stretch is looked at, shared or not.
+    if (colours_) Orders();
+    MergePieces(trace_, !colours_, this);
     Curves();
   }
 
@@ -418,15 +420,19 @@ class TUnion final : public TPieceFilter {
     }
     const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
                             std::max(std::fabs(p0.y), std::fabs(p1.y)));
-    grid_.Query(std::min(p0.x, p1.x) - m, std::min(p0.y, p1.y) - m, std::max(p0.x, p1.x) + m,
-                std::max(p0.y, p1.y) + m, cand_);
+    const double reach = m + (colours_ ? Step(p0, p1) : 0.0);
+    grid_.Query(std::min(p0.x, p1.x) - reach, std::min(p0.y, p1.y) - reach,
+                std::max(p0.x, p1.x) + reach, std::max(p0.y, p1.y) + reach, cand_);
     Show();
     const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
     // Wholly within a convex solid: both ends in it or on it, the middle
     // inside.
     for (size_t k = 0; k < shownN_; ++k) {
       const TShape& sh = shown_[k];
-      if (sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) return;
+      if (!colours_ && sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) &&
+          Within(sh, p1, m)) {
+        return;
+      }
     }
     cuts_.clear();
     const double lo = m / len, hi = 1.0 - m / len;
@@ -518,6 +524,78 @@ class TUnion final : public TPieceFilter {
   }
 
   // Inside some solid of the candidates, away from its boundary.
+  // How far off a stretch its sides' colours are looked at: well beyond the
+  // margin, well within any drawn detail.
+  static double Step(TPt a, TPt b) {
+    return 1e-7 + 1e-9 * std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+  }
+
+  // Each solid's place in the selection, for the colour seen.
+  void Orders() {
+    order3_.assign(UsedCount(JG_.EntSld3, JG_.EntSld3N), 0);
+    order4_.assign(UsedCount(JG_.EntSld4, JG_.EntSld4N), 0);
+    orderC_.assign(UsedCount(JG_.EntSldC, JG_.EntSldCN), 0);
+    orderO_.assign(UsedCount(JG_.EntSldO, JG_.EntSldON), 0);
+    orderG_.assign(UsedCount(JG_.EntSldG, JG_.EntSldGN), 0);
+    const size_t n = UsedCount(JG_.EntNo, JG_.EntN);
+    for (size_t k = 0; k < n; ++k) {
+      const TJwwEntNo& e = JG_.EntNo[k];
+      std::vector<uint32_t>* order = e.yn == ykSld3   ? &order3_
+                                     : e.yn == ykSld4 ? &order4_
+                                     : e.yn == ykSldC ? &orderC_
+                                     : e.yn == ykSldO ? &orderO_
+                                     : e.yn == ykSldG ? &orderG_
+                                                      : nullptr;
+      if (order != nullptr && e.no >= 0 && static_cast<size_t>(e.no) < order->size()) {
+        (*order)[static_cast<size_t>(e.no)] = static_cast<uint32_t>(k + 1);
+      }
+    }
+  }
+
+  // The colour seen at p: that of the last solid in the selection whose
+  // area holds p (its colour number; for colour 10 its own colour too), -1
+  // where none does.
+  int64_t Seen(TPt p) const {
+    uint32_t best = 0;
+    int64_t colour = -1;
+    for (size_t k = 0; k < shownN_; ++k) {
+      const TShape& sh = shown_[k];
+      if (!StrictlyInside(sh, p)) continue;
+      const TTraceSource s = sh.source;
+      uint32_t order = 0;
+      const TJwwEntAttr* att = nullptr;
+      int32_t rgb = 0;
+      switch (s.kind) {
+        case TSolidKind::kSld3:
+          order = order3_[s.index], att = &JG_.EntSld3[s.index].att, rgb = JG_.EntSld3[s.index].Color;
+          break;
+        case TSolidKind::kSld4:
+          order = order4_[s.index], att = &JG_.EntSld4[s.index].att, rgb = JG_.EntSld4[s.index].Color;
+          break;
+        case TSolidKind::kSldC:
+          order = orderC_[s.index], att = &JG_.EntSldC[s.index].att, rgb = JG_.EntSldC[s.index].Color;
+          break;
+        case TSolidKind::kSldO:
+          order = orderO_[s.index], att = &JG_.EntSldO[s.index].att, rgb = JG_.EntSldO[s.index].Color;
+          break;
+        case TSolidKind::kSldG:
+          order = orderG_[s.index], att = &JG_.EntSldG[s.index].att, rgb = JG_.EntSldG[s.index].Color;
+          break;
+      }
+      if (colour >= 0 && order < best) continue;
+      best = order;
+      colour = att->Col == 10 ? (int64_t{1} << 40) | static_cast<uint32_t>(rgb)
+                              : static_cast<int64_t>(static_cast<uint32_t>(att->Col));
+    }
+    return colour;
+  }
+
+  // The colours seen a step to either side of p (along the normal (nx, ny))
+  // differ.
+  bool Border(TPt p, double nx, double ny, double step) const {
+    return Seen(TPt{p.x + step * nx, p.y + step * ny}) != Seen(TPt{p.x - step * nx, p.y - step * ny});
+  }
+
   bool Covered(TPt p) const {
     for (size_t k = 0; k < shownN_; ++k) {
       if (StrictlyInside(shown_[k], p)) return true;
@@ -568,7 +646,9 @@ class TUnion final : public TPieceFilter {
     double runStart = -1.0;
     for (size_t k = 0; k + 1 < pts_.size(); ++k) {
       const double t = (pts_[k] + pts_[k + 1]) / 2.0;
-      const bool kept = !Covered(at(t));
+      const TPt mp = at(t);
+      const bool kept =
+          colours_ ? Border(mp, (p1.y - p0.y) / len, -(p1.x - p0.x) / len, Step(p0, p1)) : !Covered(mp);
       if (kept && runStart < 0.0) runStart = pts_[k];
       if ((!kept || k + 2 == pts_.size()) && runStart >= 0.0) {
         const double runEnd = kept ? pts_[k + 1] : pts_[k];
@@ -650,7 +730,17 @@ class TUnion final : public TPieceFilter {
         std::vector<std::pair<double, double>> runs;
         for (size_t k = 0; k + 1 < pts_.size(); ++k) {
           const TPt mid = e.At(e.t0 + (pts_[k] + pts_[k + 1]) / 2.0);
-          const bool keep = !Covered(mid);
+          bool keep;
+          if (colours_) {
+            // The normal of the curve at the middle.
+            const double tm = e.t0 + (pts_[k] + pts_[k + 1]) / 2.0;
+            const double tx = -e.r * std::sin(tm), ty = e.r * e.h * std::cos(tm);
+            const double wx = tx * e.c - ty * e.s, wy = tx * e.s + ty * e.c;
+            const double wl = std::hypot(wx, wy);
+            keep = wl > 0.0 && Border(mid, wy / wl, -wx / wl, Step(mid, mid) + 1e-9 * e.r);
+          } else {
+            keep = !Covered(mid);
+          }
           kept += keep;
           if (keep && runStart < 0.0) runStart = pts_[k];
           if ((!keep || k + 2 == pts_.size()) && runStart >= 0.0) {
@@ -716,7 +806,7 @@ class TUnion final : public TPieceFilter {
         (curves_[members[g]].fillsInside ? in : outside) += 1;
         if (first == SIZE_MAX) first = g;
       }
-      if (first == SIZE_MAX || (in > 0) == (outside > 0)) continue;
+      if (first == SIZE_MAX || (!colours_ && (in > 0) == (outside > 0))) continue;
       const TEll& e = ells[first];
       double from = e.Past(pts[k]);
       double to = from + (pts[k + 1] - pts[k]);
@@ -807,6 +897,8 @@ class TUnion final : public TPieceFilter {
   std::vector<TShape> round_, shown_;
   std::vector<TCurve> curves_;
   size_t shownN_ = 0;
+  const bool colours_;
+  std::vector<uint32_t> order3_, order4_, orderC_, orderO_, orderG_;
   std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;
@@ -815,7 +907,7 @@ class TUnion final : public TPieceFilter {
 
 }  // namespace
 
-void TraceUnite(TTrace& trace) {
+void TraceUnite(TTrace& trace, bool colours) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
-  TUnion(trace).Run();
+  TUnion(trace, colours).Run();
 }
