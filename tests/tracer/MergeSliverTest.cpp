@@ -27,7 +27,7 @@ TEST(MergeSliver, WritesEachStretchOnce) {
     ASSERT_TRUE(SetTraceOption(options, option));
     const TTrace trace = TraceSolids(JG, options);
     const trace_check::Pieces pieces = trace_check::CollectPieces(JG, trace);
-    EXPECT_EQ(trace_check::FindOverlap(pieces, 1e-9, 1e-9), "");
+    EXPECT_EQ(trace_check::FindOverlap(pieces, 1e-9, 1e-9, 1e-9), "");
 
     // The stretch from 301.15 to 301.25 on y = 0 that the last edges share:
     // one piece covers it.

@@ -146,6 +146,14 @@ inline double LineDistance(const TTraceSeg& s, Pt p) {
   return std::fabs((p.x - s.x1) * dy - (p.y - s.y1) * dx) / std::hypot(dx, dy);
 }
 
+// The distance of p from the segment s.
+inline double SegmentDistance(const TTraceSeg& s, Pt p) {
+  const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((p.x - s.x1) * dx + (p.y - s.y1) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return Dist(p, {s.x1 + t * dx, s.y1 + t * dy});
+}
+
 // Both of b's end points within tol of a's line.
 inline bool Collinear(const TTraceSeg& a, const TTraceSeg& b, double tol) {
   return LineDistance(a, {b.x1, b.y1}) <= tol && LineDistance(a, {b.x2, b.y2}) <= tol;
@@ -164,13 +172,15 @@ inline bool Written(const TTraceSeg& s) {
   return std::fabs(s.x2 - s.x1) >= 1e-10 || std::fabs(s.y2 - s.y1) >= 1e-10;
 }
 
-// No two straight pieces share a stretch longer than tol, and no two
-// elliptic pieces of one ellipse share a parameter range wider than tolDeg.
-// Pieces are compared in pairs whose boxes meet, after sorting by the box.
-inline std::string FindOverlap(const Pieces& p, double tol, double tolDeg) {
+// No two straight pieces on one line (both ends of the shorter within tol of
+// the longer's line) share a stretch longer than share, and no two elliptic
+// pieces about one centre with one radius (within tol) share a parameter
+// range wider than tolDeg. Straight pieces are compared in pairs whose boxes
+// meet, after sorting by the box.
+inline std::string FindOverlap(const Pieces& p, double tol, double share, double tolDeg) {
   std::vector<size_t> order;
   for (size_t i = 0; i < p.lines.size(); ++i) {
-    if (Written(p.lines[i]) && LineLength(p.lines[i]) > tol) order.push_back(i);
+    if (Written(p.lines[i]) && LineLength(p.lines[i]) > share) order.push_back(i);
   }
   auto lo = [&](size_t i) { return std::min(p.lines[i].x1, p.lines[i].x2); };
   auto hi = [&](size_t i) { return std::max(p.lines[i].x1, p.lines[i].x2); };
@@ -183,7 +193,7 @@ inline std::string FindOverlap(const Pieces& p, double tol, double tolDeg) {
       if (std::max(b.y1, b.y2) < ay0 || std::min(b.y1, b.y2) > ay1) continue;
       const TTraceSeg& longer = LineLength(a) >= LineLength(b) ? a : b;
       const TTraceSeg& other = &longer == &a ? b : a;
-      if (Collinear(longer, other, tol) && SharedLength(longer, other) > tol) {
+      if (Collinear(longer, other, tol) && SharedLength(longer, other) > share) {
         return "overlapping straight pieces: " + Describe(a) + " and " + Describe(b);
       }
     }
@@ -212,14 +222,37 @@ inline std::string FindOverlap(const Pieces& p, double tol, double tolDeg) {
   return {};
 }
 
-// Joined: no two straight pieces on one line (within tol) meet end to end.
+// Joined: no two straight pieces on one line (within tol) meet end to end,
+// and no two elliptic pieces of one ellipse (all its values within tol; the
+// angles within 1e-9 degrees) do: the end of one at the start of the other.
 inline std::string FindUnjoined(const Pieces& p, double tol) {
+  for (size_t i = 0; i < p.arcs.size(); ++i) {
+    const TTraceArc& a = p.arcs[i];
+    if (Whole(a)) continue;
+    for (size_t j = 0; j < p.arcs.size(); ++j) {
+      const TTraceArc& b = p.arcs[j];
+      if (i == j || Whole(b) || std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol ||
+          std::fabs(a.r - b.r) > tol || std::fabs(a.h - b.h) > 1e-9 ||
+          std::fabs(std::remainder(a.ka - b.ka, 360.0)) > 1e-9) {
+        continue;
+      }
+      if (std::fabs(std::remainder(a.ea - b.sa, 360.0)) <= 1e-9) {
+        return "elliptic pieces of one ellipse meet end to end: " + Describe(a) + " and " +
+               Describe(b);
+      }
+    }
+  }
   for (size_t i = 0; i < p.lines.size(); ++i) {
     const TTraceSeg& a = p.lines[i];
     if (!Written(a)) continue;
     for (size_t j = i + 1; j < p.lines.size(); ++j) {
       const TTraceSeg& b = p.lines[j];
-      if (!Written(b)) continue;
+      if (!Written(b) || std::max(b.x1, b.x2) < std::min(a.x1, a.x2) - tol ||
+          std::min(b.x1, b.x2) > std::max(a.x1, a.x2) + tol ||
+          std::max(b.y1, b.y2) < std::min(a.y1, a.y2) - tol ||
+          std::min(b.y1, b.y2) > std::max(a.y1, a.y2) + tol) {
+        continue;
+      }
       const Pt ae[2] = {{a.x1, a.y1}, {a.x2, a.y2}}, be[2] = {{b.x1, b.y1}, {b.x2, b.y2}};
       bool meet = false;
       for (const Pt& u : ae) {

@@ -338,7 +338,7 @@ std::string Judge(const Geos& geos, Scene& s, const TraceOptions& options, TTole
   if (!(std::fabs(length - refLength) <= tol.length * std::max(1.0, refLength))) {
     return "the pieces are " + Fmt(length) + " long, GEOS's linework " + Fmt(refLength);
   }
-  std::string fault = FindOverlap(pieces, 1e-9, 1e-7);
+  std::string fault = FindOverlap(pieces, 1e-9, 1e-9, 1e-7);
   if (fault.empty() && options.join) fault = FindUnjoined(pieces, 1e-9);
   if (fault.empty() && !options.colours) fault = FindOpenEnd(pieces, tol.ends);
   if (fault.empty()) fault = FindOffBoundary(pieces, SolidBoundaries(s.JG), 1e-9, 1e-7);
