@@ -131,7 +131,12 @@ class Scene {
 
   void Polygon(const std::vector<XY>& p, int32_t col, int32_t rgb) {
     std::string line = p.size() == 3 ? "tri" : "quad";
-    for (const XY& q : p) line += " " + Fmt(q.x) + " " + Fmt(q.y);
+    for (const XY& q : p) {
+      line += ' ';
+      line += Fmt(q.x);
+      line += ' ';
+      line += Fmt(q.y);
+    }
     text += line;
     if (p.size() == 3) {
       AddTri(JG, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
