@@ -11,14 +11,32 @@ namespace {
 struct TSwitch {
   std::u16string_view name;     // lower case, without the prefix
   std::u16string_view caption;  // in the label and the message box
+  // In the label instead of the caption when the captions of all the switches
+  // on do not fit on its one line.
+  std::u16string_view shortCaption;
   bool TraceOptions::*option;
 };
 
+// In the order the label names them, which is the order the passes run in.
+// Every caption is of full-width characters only, as is the separator "・".
 constexpr TSwitch kSwitches[] = {
-    {u"merge", u"重複線を統合", &TraceOptions::merge},
-    {u"outline", u"外形線のみ", &TraceOptions::outline},
-    {u"polylines", u"連続線", &TraceOptions::polylines},
+    {u"merge", u"重複線を統合", u"重複統合", &TraceOptions::merge},
+    {u"outline", u"外形線のみ", u"外形線", &TraceOptions::outline},
+    {u"colours", u"色の境界", u"色境界", &TraceOptions::colours},
+    {u"join", u"線の連結", u"連結", &TraceOptions::join},
+    {u"polylines", u"連続線", u"連続線", &TraceOptions::polylines},
 };
+
+// The captions (or the short ones) of the switches on, joined by "・".
+std::u16string JoinCaptions(const TraceOptions& options, bool useShort) {
+  std::u16string caption;
+  for (const TSwitch& s : kSwitches) {
+    if (!(options.*s.option)) continue;
+    if (!caption.empty()) caption += u"・";
+    caption += useShort ? s.shortCaption : s.caption;
+  }
+  return caption;
+}
 
 // The switch's name in lower case without its prefix ("/" or "--"); empty
 // when the argument has neither.
@@ -64,12 +82,13 @@ TraceOptions ReadSwitches(const std::vector<std::u16string>& args) {
   return options;
 }
 
-std::u16string SwitchesCaption(const TraceOptions& options) {
-  std::u16string caption;
-  for (const TSwitch& s : kSwitches) {
-    if (!(options.*s.option)) continue;
-    if (!caption.empty()) caption += u"・";
-    caption += s.caption;
-  }
+std::u16string SwitchesCaption(const TraceOptions& options, size_t maxChars) {
+  // The colour borders come with the outline (the tracer switches it on), so
+  // the label names the outline too: the drafter sees that the lines inside
+  // the filled area are left out.
+  TraceOptions shown = options;
+  if (shown.colours) shown.outline = true;
+  std::u16string caption = JoinCaptions(shown, false);
+  if (caption.size() > maxChars) caption = JoinCaptions(shown, true);
   return caption;
 }

@@ -99,7 +99,11 @@ void TForm1::FormShow(Component*) {
   AppPath = ExtractFilePath(exe);
   DatFile = ChangeFileExt(exe, u".dat");
   OpenDatFile();
-  LabelM.SetCaption(SwitchesCaption(Switches));
+  // The label has one line; a full-width character is as wide as the font
+  // is high.
+  LabelM.SetCaption(
+      SwitchesCaption(Switches, static_cast<size_t>(LabelM.BoundsRect().Width() /
+                                                    Props().font.height)));
   OKflag = false;
   JG = std::make_unique<TJGdata>();
   JG->OpenTempFile(AppPath + u"JWC_TEMP.TXT");

@@ -57,7 +57,13 @@ class Numbers {
 
 std::string Values(Numbers& num, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += " " + num.Next();
+  // Appended piece by piece: `" " + Next()` inserts at the front of a
+  // temporary, where GCC 12 at -O3 warns of an overlapping copy (-Wrestrict)
+  // that cannot happen.
+  for (int i = 0; i < n; ++i) {
+    s += ' ';
+    s += num.Next();
+  }
   return s;
 }
 

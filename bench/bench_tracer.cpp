@@ -114,7 +114,7 @@ void BM_TraceSolids(benchmark::State& state) {
     JG.t_MemN = 0;
     JG.t_Mem.clear();
     JG.S_Init();
-    TraceSolids(JG, kOptionSets[state.range(1)]);
+    WriteTrace(JG, TraceSolids(JG, kOptionSets[state.range(1)]));
     benchmark::DoNotOptimize(JG.t_MemN);
   }
   state.counters["solids"] = static_cast<double>(solids);
@@ -133,20 +133,21 @@ BENCHMARK(BM_TraceSolids)
     ->Args({870, 5})
     ->Unit(benchmark::kMillisecond);
 
-// The picture of vexa-cli --svg of the same grid and of its reply, written to a
+// The picture of vexa-cli --svg of the same grid and of its trace, written to a
 // temporary file: beside BM_TraceSolids, what drawing the trace costs.
 void BM_SvgPicture(benchmark::State& state) {
   TJGdata JG;
   FillGrid(JG, static_cast<int>(state.range(0)));
   JG.S_Init();
-  BuildTraceReply(JG, TraceOptions{});
+  BuildReplyHeader(JG);
+  const TTrace trace = TraceSolids(JG, TraceOptions{});
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / "vexa_bench_picture.svg";
   for (auto _ : state) {
     vexa::FileOut out;
     const bool written =
         out.Open(file.u16string()) &&
-        vexa_cli::WriteSvg(JG, "", [&out](std::string_view b) { return out.Write(b); }) &&
+        vexa_cli::WriteSvg(JG, trace, "", [&out](std::string_view b) { return out.Write(b); }) &&
         out.Commit();
     if (!written) state.SkipWithError("the picture could not be written");
   }

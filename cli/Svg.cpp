@@ -1,4 +1,4 @@
-// vexa-cli --svg: the picture of the selection and of its trace reply.
+// vexa-cli --svg: the picture of the selection and of its trace.
 //
 // Two passes over the same drawables: the first finds the extents (the
 // viewBox comes first in the file), the second writes. Every shape goes
@@ -7,11 +7,14 @@
 #include "Svg.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TextFile.h"
 #include "Tracer.h"
@@ -30,6 +33,13 @@ constexpr double kLegendPx = 13.0;     // the legend's font size
 
 // --- Output -----------------------------------------------------------------
 
+// The shortest text that reads back to v; 0 for -0 and for what is not finite.
+void AppendNum(std::string& s, double v) {
+  if (!std::isfinite(v) || v == 0.0) v = 0.0;
+  char tmp[32];
+  s.append(tmp, std::to_chars(tmp, tmp + sizeof tmp, v).ptr);
+}
+
 class TOut {
  public:
   explicit TOut(const std::function<bool(std::string_view)>& write) : write_(write) {
@@ -44,12 +54,8 @@ class TOut {
     buf_ += c;
     return *this;
   }
-  // The shortest text that reads back to v; 0 for -0 and for what is not finite.
   TOut& Num(double v) {
-    if (!std::isfinite(v) || v == 0.0) v = 0.0;
-    char tmp[32];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf_.append(tmp, r.ptr);
+    AppendNum(buf_, v);
     return *this;
   }
   TOut& Int(int64_t v) {
@@ -401,63 +407,37 @@ bool OtherText(const TJGdata& JG, const TJwwEntNo& en, TTextPlace& place) {
   return true;
 }
 
-// --- Reply records ----------------------------------------------------------
+// --- The trace ---------------------------------------------------------------
 
-// One record of the reply as the picture reads it. Numbers are read from
-// plain ASCII texts, each whole token a finite number; anything else is a
-// record the picture does not draw (the attribute records among them).
-struct TRecord {
-  enum Kind { kOther, kLine, kCircle, kArc, kBlockStart, kBlockEnd } kind = kOther;
-  double v[7]{};
-  std::string_view tok[7];  // the number texts, into buf
-  char buf[192];
-};
-
-void ReadRecord(std::u16string_view rec, TRecord& r) {
-  r.kind = TRecord::kOther;
-  if (rec == u"pl") {
-    r.kind = TRecord::kBlockStart;
-    return;
-  }
-  if (rec == u"#") {
-    r.kind = TRecord::kBlockEnd;
-    return;
-  }
-  size_t pos = 0;
-  bool curve = false;
-  if (rec.starts_with(u"ci ")) {
-    curve = true;
-    pos = 3;
-  }
-  if (rec.size() - pos > sizeof r.buf) return;
-  size_t len = 0;
-  for (size_t i = pos; i < rec.size(); ++i) {
-    if (rec[i] > 0x7E) return;
-    r.buf[len++] = static_cast<char>(rec[i]);
-  }
-  int n = 0;
-  size_t i = 0;
-  while (i < len) {
-    if (n == 7) return;
-    size_t j = i;
-    while (j < len && r.buf[j] != ' ') ++j;
-    const char* first = r.buf + i;
-    const char* last = r.buf + j;
-    const auto res = std::from_chars(first, last, r.v[n], std::chars_format::general);
-    if (first == last || res.ec != std::errc() || res.ptr != last || !std::isfinite(r.v[n])) return;
-    r.tok[n++] = std::string_view(first, static_cast<size_t>(last - first));
-    i = j + 1;
-    if (j + 1 == len) return;  // a trailing space
-  }
-  if (curve && n == 3) r.kind = TRecord::kCircle;
-  if (curve && n == 7) r.kind = TRecord::kArc;
-  if (!curve && n == 4) r.kind = TRecord::kLine;
+// An elliptic piece of the trace as SVG path data; false when it has nothing
+// to draw or the record writer drops it.
+bool PieceArc(const TTraceArc& c, TSvgArc& a) {
+  if (c.circle)
+    return TJGdata::CircleRecorded(c.r) && SvgArcFromRecord(c.x, c.y, c.r, 0.0, 0.0, 1.0, 0.0, a);
+  return TJGdata::ArcRecorded(c.r, c.h) && SvgArcFromRecord(c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka, a);
 }
 
-bool RecordArc(const TRecord& r, TSvgArc& a) {
-  if (r.kind == TRecord::kCircle)
-    return SvgArcFromRecord(r.v[0], r.v[1], r.v[2], 0.0, 0.0, 1.0, 0.0, a);
-  return SvgArcFromRecord(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], a);
+// Every elliptic piece of the trace that is written, in the order written.
+template <class Draw>
+void ForEachArc(const TTrace& trace, Draw&& draw) {
+  TTraceArc curves[2];
+  TSvgArc a;
+  for (const TTraceSource& s : trace.arcs.solids) {
+    const int n = TraceSolidCurves(*trace.store, s, curves);
+    for (int i = 0; i < n; ++i)
+      if (PieceArc(curves[i], a)) draw(a);
+  }
+  for (const TTraceArc& c : trace.arcs.pieces)
+    if (PieceArc(c, a)) draw(a);
+}
+
+// A straight piece as it is written: from its first end point to its second,
+// or the other way round in a chain; false when the record writer drops it
+// (or, what the tracer never makes, a number is not finite).
+bool PieceLine(const TTrace& trace, size_t i, bool reversed, TTraceSeg& l) {
+  l = trace.Line(i);
+  if (reversed) std::swap(l.x1, l.x2), std::swap(l.y1, l.y2);
+  return Finite({l.x1, l.y1, l.x2, l.y2}) && TJGdata::LineRecorded(l.x1, l.y1, l.x2, l.y2);
 }
 
 // --- The picture ------------------------------------------------------------
@@ -489,8 +469,8 @@ uint32_t Hsl(double hue, double sat, double light) {
 
 class TPicture {
  public:
-  TPicture(const TJGdata& JG, std::string_view options, TOut& out)
-      : JG_(JG), options_(options), out_(out) {}
+  TPicture(const TJGdata& JG, const TTrace& trace, std::string_view options, TOut& out)
+      : JG_(JG), trace_(trace), options_(options), out_(out) {}
 
   void Write() {
     Frame();
@@ -499,19 +479,25 @@ class TPicture {
     out_.Int(widthPx_) << "\" height=\"";
     out_.Int(heightPx_) << "\" viewBox=\"";
     out_.Num(vbX_) << ' ', out_.Num(vbY_) << ' ', out_.Num(vbW_) << ' ', out_.Num(vbH_);
+    // Stroke widths and dot sizes in drawing units (px is the user unit):
+    // lines of one pixel, the dots of points three and of end points four
+    // pixels across, at the picture's own size.
     out_ << "\">\n"
             "<style>\n"
-            "path{vector-effect:non-scaling-stroke}\n"
-            ".s{fill-rule:evenodd;stroke:none;stroke-linejoin:round}\n"
-            ".o{fill:none;stroke:#8c8c8c;stroke-width:1px;stroke-linecap:round}\n"
-            ".o text{fill:#8c8c8c;stroke:none;font-family:sans-serif}\n"
-            ".o .p{stroke-width:3px}\n"
-            ".t{fill:none;stroke:#1a1a1a;stroke-width:1px;stroke-linecap:round;"
-            "stroke-linejoin:round}\n"
-            ".t .e{stroke-width:4px}\n"
-            ".legend{font-family:sans-serif;fill:#222}\n"
-            "</style>\n"
-            "<rect x=\"";
+            ".s{fill-rule:evenodd;stroke:none;stroke-linejoin:round;stroke-width:";
+    out_.Num(px_) << "px}\n"
+                     ".o{fill:none;stroke:#8c8c8c;stroke-width:";
+    out_.Num(px_) << "px;stroke-linecap:round}\n"
+                     ".o text{fill:#8c8c8c;stroke:none;font-family:sans-serif}\n"
+                     ".o .p{stroke-width:";
+    out_.Num(3.0 * px_) << "px}\n"
+                           ".t{fill:none;stroke:#1a1a1a;stroke-width:";
+    out_.Num(px_) << "px;stroke-linecap:round;stroke-linejoin:round}\n"
+                     ".t .e{stroke-width:";
+    out_.Num(4.0 * px_) << "px}\n"
+                           ".legend{font-family:sans-serif;fill:#222}\n"
+                           "</style>\n"
+                           "<rect x=\"";
     out_.Num(vbX_) << "\" y=\"", out_.Num(vbY_) << "\" width=\"", out_.Num(vbW_);
     out_ << "\" height=\"", out_.Num(vbH_) << "\" fill=\"#fff\"/>\n";
     out_ << "<g transform=\"scale(1,-1)\">\n";
@@ -549,16 +535,12 @@ class TPicture {
                 text.y + len * std::sin(text.angle / 180.0 * kPi));
       }
     }
-    TRecord r;
-    for (int32_t i = 0; i < JG_.t_MemN; ++i) {
-      ReadRecord(std::u16string_view(JG_.t_Mem[static_cast<size_t>(i)]), r);
-      if (r.kind == TRecord::kLine) {
-        box.Add(r.v[0], r.v[1]);
-        box.Add(r.v[2], r.v[3]);
-      } else if (r.kind == TRecord::kCircle || r.kind == TRecord::kArc) {
-        TSvgArc a;
-        if (RecordArc(r, a)) box.Arc(a, false);
-      }
+    ForEachArc(trace_, [&box](const TSvgArc& a) { box.Arc(a, false); });
+    TTraceSeg l;
+    for (size_t i = 0; i < trace_.LineCount(); ++i) {
+      if (!PieceLine(trace_, i, false, l)) continue;
+      box.Add(l.x1, l.y1);
+      box.Add(l.x2, l.y2);
     }
     if (box.Empty()) box.Add(0.0, 0.0), box.Add(1.0, 1.0);
     const double w = box.x1 - box.x0, h = box.y1 - box.y0;
@@ -578,6 +560,9 @@ class TPicture {
     vbH_ = h + 2.0 * margin + font_ * (3 * 1.4 + 0.8);
     widthPx_ = std::max<int64_t>(1, std::llround(vbW_ * scale));
     heightPx_ = std::max<int64_t>(1, std::llround(vbH_ * scale));
+    // A pixel in drawing units, as the renderer fits the viewBox into the
+    // picture's width and height (keeping its proportions).
+    px_ = std::max(vbW_ / static_cast<double>(widthPx_), vbH_ / static_cast<double>(heightPx_));
   }
 
   std::string LegendLine(int k) const {
@@ -589,7 +574,9 @@ class TPicture {
                std::to_string(JG_.EntSldGN);
       case 1:
         return "trace options: " + (options_.empty() ? std::string("none") : std::string(options_));
-      default: return "reply: " + std::to_string(JG_.t_MemN) + " records";
+      default:
+        return "reply: " + std::to_string(static_cast<size_t>(std::max(JG_.t_MemN, 0)) + records_) +
+               " records";
     }
   }
   double LegendWidth() const {
@@ -668,87 +655,83 @@ class TPicture {
     out_ << "</g>\n";
   }
 
-  // The reply's records, in order. A line keeps its number texts; a run of
-  // lines between "pl" and "#" is one path, a line that starts where the one
-  // before it ended (the same texts) continuing it. End points go into
-  // separate dot paths, handed out between elements.
+  // The trace's pieces as they are written: the elliptic pieces, then the
+  // straight ones, each a path of its own, or the chains, a path each (a
+  // chain of one link is a plain line). A link that does not start where the
+  // one before it ended starts a new stretch of its chain's path. The pieces
+  // the record writers drop are left out. End points go into separate dot
+  // paths, handed out between elements.
   void Trace() {
     out_ << "<g class=\"t\">\n";
     TPathCommands data(out_);
     std::string ends;
-    TRecord r;
-    bool inBlock = false, blockOpen = false;
-    std::string_view lastX, lastY;  // the block's last end point
-    std::string lastBuf;            // holds their texts
-    auto closeBlock = [&]() {
-      if (blockOpen) out_ << "\"/>\n";
-      blockOpen = false;
-    };
     auto flushEnds = [&](bool force) {
       if (ends.empty() || (!force && ends.size() < (64u << 10))) return;
       out_ << "<path class=\"e\" d=\"" << ends << "\"/>\n";
       ends.clear();
       out_.Mark();
     };
-    auto end = [&ends](std::string_view x, std::string_view y) {
-      ends += 'M', ends += x, ends += ' ', ends += y, ends += "h0";
+    auto end = [&ends](double x, double y) {
+      ends += 'M';
+      AppendNum(ends, x);
+      ends += ' ';
+      AppendNum(ends, y);
+      ends += "h0";
     };
-    for (int32_t i = 0; i < JG_.t_MemN; ++i) {
-      ReadRecord(std::u16string_view(JG_.t_Mem[static_cast<size_t>(i)]), r);
-      if (r.kind == TRecord::kLine) {
-        if (inBlock) {
-          const bool joined = blockOpen && r.tok[0] == lastX && r.tok[1] == lastY;
-          if (!blockOpen) out_ << "<path d=\"";
-          blockOpen = true;
-          if (!joined) {
-            out_ << 'M' << r.tok[0] << ' ' << r.tok[1];
-            end(r.tok[0], r.tok[1]);
-          }
-          out_ << 'L' << r.tok[2] << ' ' << r.tok[3];
-          end(r.tok[2], r.tok[3]);
-          lastBuf.assign(r.tok[2]).append(r.tok[3]);
-          lastX = std::string_view(lastBuf).substr(0, r.tok[2].size());
-          lastY = std::string_view(lastBuf).substr(r.tok[2].size());
-          continue;
-        }
-        out_ << "<path d=\"M" << r.tok[0] << ' ' << r.tok[1] << 'L' << r.tok[2] << ' ' << r.tok[3]
-             << "\"/>\n";
-        end(r.tok[0], r.tok[1]);
-        end(r.tok[2], r.tok[3]);
-      } else {
-        closeBlock();
-        if (r.kind == TRecord::kBlockStart || r.kind == TRecord::kBlockEnd) {
-          inBlock = r.kind == TRecord::kBlockStart;
-        } else if (r.kind == TRecord::kCircle || r.kind == TRecord::kArc) {
-          TSvgArc a;
-          if (RecordArc(r, a)) {
-            out_ << "<path d=\"";
-            DrawArc(data, a);
-            out_ << "\"/>\n";
-            if (!a.full) {
-              AppendEnd(ends, a.x0, a.y0);
-              AppendEnd(ends, a.piece[a.n - 1].x, a.piece[a.n - 1].y);
-            }
-          }
-        }
+    ForEachArc(trace_, [&](const TSvgArc& a) {
+      out_ << "<path d=\"";
+      DrawArc(data, a);
+      out_ << "\"/>\n";
+      if (!a.full) {
+        end(a.x0, a.y0);
+        end(a.piece[a.n - 1].x, a.piece[a.n - 1].y);
       }
-      if (!blockOpen) {
-        flushEnds(false);
-        out_.Mark();
-      }
+      flushEnds(false);
+      out_.Mark();
+    });
+    TTraceSeg l;
+    auto line = [&](size_t i) {
+      if (!PieceLine(trace_, i, false, l)) return;
+      out_ << "<path d=\"";
+      data.Move(l.x1, l.y1);
+      data.Line(l.x2, l.y2);
+      out_ << "\"/>\n";
+      end(l.x1, l.y1);
+      end(l.x2, l.y2);
+      flushEnds(false);
+      out_.Mark();
+    };
+    const std::vector<TTraceLink>& links = trace_.chains;
+    if (links.empty()) {
+      for (size_t i = 0; i < trace_.LineCount(); ++i) line(i);
     }
-    closeBlock();
+    for (size_t k = 0; k < links.size(); ++k) {
+      if (links[k].last) {
+        line(links[k].line);
+        continue;
+      }
+      bool open = false;
+      double x = 0.0, y = 0.0;  // where the path's last stretch ends
+      for (;; ++k) {
+        if (PieceLine(trace_, links[k].line, links[k].reversed != 0, l)) {
+          if (!open) out_ << "<path d=\"";
+          if (!open || l.x1 != x || l.y1 != y) {
+            data.Move(l.x1, l.y1);
+            end(l.x1, l.y1);
+          }
+          data.Line(l.x2, l.y2);
+          end(l.x2, l.y2);
+          open = true;
+          x = l.x2, y = l.y2;
+        }
+        if (links[k].last) break;
+      }
+      if (open) out_ << "\"/>\n";
+      flushEnds(false);
+      out_.Mark();
+    }
     flushEnds(true);
     out_ << "</g>\n";
-  }
-
-  static void AppendEnd(std::string& ends, double x, double y) {
-    char tmp[32];
-    ends += 'M';
-    ends.append(tmp, std::to_chars(tmp, tmp + sizeof tmp, x == 0.0 ? 0.0 : x).ptr);
-    ends += ' ';
-    ends.append(tmp, std::to_chars(tmp, tmp + sizeof tmp, y == 0.0 ? 0.0 : y).ptr);
-    ends += "h0";
   }
 
   void Legend() {
@@ -762,9 +745,11 @@ class TPicture {
   }
 
   const TJGdata& JG_;
+  const TTrace& trace_;
+  const size_t records_ = TraceRecordCount(trace_);
   std::string_view options_;
   TOut& out_;
-  double vbX_ = 0, vbY_ = 0, vbW_ = 1, vbH_ = 1, font_ = 1, legendY_ = 0;
+  double vbX_ = 0, vbY_ = 0, vbW_ = 1, vbH_ = 1, font_ = 1, legendY_ = 0, px_ = 1;
   int64_t widthPx_ = 1, heightPx_ = 1;
 };
 
@@ -778,10 +763,11 @@ uint32_t SvgPaletteColour(int32_t col) {
   return Hsl(static_cast<double>(hue), 0.65, 0.45);
 }
 
-bool WriteSvg(const TJGdata& JG, std::string_view options,
+bool WriteSvg(const TJGdata& JG, const TTrace& trace, std::string_view options,
               const std::function<bool(std::string_view)>& write) {
+  assert(trace.store == &JG);
   TOut out(write);
-  TPicture(JG, options, out).Write();
+  TPicture(JG, trace, options, out).Write();
   return out.Finish();
 }
 

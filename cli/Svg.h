@@ -1,19 +1,22 @@
-// vexa-cli --svg: one SVG picture of the selection and of the trace reply.
+// vexa-cli --svg: one SVG picture of the selection and of its trace.
 //
-// The picture is drawn from the store and from the records of its reply buffer
-// (built by BuildTraceReply), in three layers:
+// The picture is drawn from the store and from the trace model that
+// TraceSolids returns for it, in three layers:
 //   - the solids, filled: colour 10 in the solid's own RGB value, any other
 //     colour number n in the fixed colour SvgPaletteColour(n), half transparent;
 //     round solids from the boundary the tracer writes for them;
 //   - the other entities in grey: lines, circles, arcs, points, marks, block
 //     insertions (as points), dimensions and texts at their position;
-//   - the reply's lines, circles, arcs and polyline blocks ("pl" ... "#", one
-//     path each), thin and dark, with their end points marked; line records
-//     keep the reply's own number texts.
+//   - the trace: the pieces WriteTrace writes as records, in its order, thin
+//     and dark, with their end points marked: every circle, arc and line a
+//     path, every chain of more than one link (a polyline block of the reply)
+//     one path.
 // The drawing keeps its y axis up (a group flipped by scale(1,-1); texts are
 // turned back upright), the viewBox fits the extents with a margin and a band
-// for the legend (the five counts, the trace options, the number of records),
-// and every stroke keeps its width at any zoom (non-scaling-stroke).
+// for the legend (the five counts, the trace options, the number of records).
+// Stroke widths and dot sizes are given in drawing units, worked out from the
+// picture's scale: a line is one pixel wide at the picture's own size in any
+// renderer, and thicker when zoomed in.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +25,13 @@
 #include <string_view>
 
 #include "JwwGaibu.h"
+#include "TraceModel.h"
 
 namespace vexa_cli {
 
 // A circle or arc record as SVG path data: the start point and one to three
-// elliptical arc commands of equal parts, each at most a third of a turn, with
+// elliptical arc commands of equal parts, each at most a third of a turn (and
+// 1e-9 degrees, so that a rounding error does not change their number), with
 // the bounding box of the curve. The large-arc flag is always 0, and a
 // renderer finds the centre of every command well away from the half turn,
 // where its end points alone would fix it poorly.
@@ -61,10 +66,13 @@ bool SvgArcFromRecord(double cx, double cy, double r, double sa, double ea, doub
 // own hue.
 uint32_t SvgPaletteColour(int32_t col);
 
-// Writes the picture of JG and of its reply buffer through `write`, in pieces
-// of about a megabyte. `options` is shown in the legend as given (for example
-// "--outline"; empty for none). False as soon as `write` fails.
-bool WriteSvg(const TJGdata& JG, std::string_view options,
+// Writes the picture of JG and of `trace`, its trace (trace.store is &JG),
+// through `write`, in pieces of about a megabyte. `options` is shown in the
+// legend as given (for example "--outline"; empty for none). The legend's
+// count of reply records is the records already in JG's reply buffer (those
+// BuildReplyHeader writes) and those WriteTrace writes for the trace. False
+// as soon as `write` fails.
+bool WriteSvg(const TJGdata& JG, const TTrace& trace, std::string_view options,
               const std::function<bool(std::string_view)>& write);
 
 }  // namespace vexa_cli

@@ -54,7 +54,11 @@ bool SvgArcFromRecord(double cx, double cy, double r, double sa, double ea, doub
   const int sweep = h > 0.0 ? 1 : 0;
 
   e.At(start, arc.x0, arc.y0);
-  arc.n = span <= 120.0 ? 1 : span <= 240.0 ? 2 : 3;
+  // A span a rounding error over a third or two thirds of a turn (angles
+  // worked out in radians and given in degrees) keeps the fewer parts, as the
+  // same span rounded to the reply's digits does.
+  constexpr double kSlack = 1e-9;  // degrees
+  arc.n = span <= 120.0 + kSlack ? 1 : span <= 240.0 + kSlack ? 2 : 3;
   for (int i = 0; i < arc.n; ++i) {
     TSvgArc::TPiece& p = arc.piece[i];
     p.rx = rx;

@@ -37,8 +37,8 @@ constexpr int kUsage = 2;
 
 const char kHelp[] =
     "Usage:\n"
-    "  vexa-cli [--diagonals] [--merge-overlaps] [--outline] [--polylines]\n"
-    "           [--output OUT] [FILE]\n"
+    "  vexa-cli [--diagonals] [--merge-overlaps] [--outline] [--colour-borders]\n"
+    "           [--join] [--polylines] [--output OUT] [FILE]\n"
     "      trace the outlines of the solids, as OK in the window does\n"
     "  vexa-cli --replay[=a1,...,a8] [--output OUT] [FILE]\n"
     "      write the whole selection back with attributes replaced\n"
@@ -73,11 +73,18 @@ const char kHelp[] =
     "  --merge-overlaps  straight edges that lie on one line and overlap in part are\n"
     "                    split at each other's end points and every piece is written\n"
     "                    once (within 1e-10); pieces that only touch stay apart\n"
-    "  --outline         only the boundary of the filled area: dividing lines between\n"
-    "                    solids are left out; implies --merge-overlaps, and\n"
-    "                    --diagonals has no effect. Solids that overlap in area (one\n"
-    "                    drawn on top of another) are not united: each keeps its own\n"
-    "                    boundary. Circles and arcs are always written\n"
+    "  --outline         only the boundary of the area that the solids fill\n"
+    "                    together: lines inside the fill are left out, a solid\n"
+    "                    drawn twice gives its boundary once, one inside another\n"
+    "                    gives nothing; circles and arcs are cut where other\n"
+    "                    boundaries cross them. Implies --merge-overlaps, and\n"
+    "                    --diagonals has no effect\n"
+    "  --colour-borders  the outline, and also the borders where the colour seen\n"
+    "                    changes (the colour of the last solid, in the selection's\n"
+    "                    order, that covers a point); implies --outline\n"
+    "  --join            straight pieces on one line that meet end to end become\n"
+    "                    one line; arcs of one ellipse that meet end to end one arc\n"
+    "                    (a circle or ellipse when they close)\n"
     "  --polylines       straight lines that meet end to end are written as polyline\n"
     "                    blocks; a chain ends where three or more lines meet\n"
     "\n"
@@ -252,13 +259,15 @@ int Run(const std::vector<std::u16string>& args) {
       BuildTraceReply(JG, opt.trace);
       break;
     case Job::Svg: {
-      // The reply is built as for the trace and drawn, never saved.
+      // The trace is made as for the reply and drawn; only the reply's first
+      // records are written, for the legend's count, and nothing is saved.
       JG.S_Init();
-      BuildTraceReply(JG, opt.trace);
+      BuildReplyHeader(JG);
+      const TTrace trace = TraceSolids(JG, opt.trace);
       vexa::FileOut out;
       const bool written =
           out.Open(opt.svg) &&
-          vexa_cli::WriteSvg(JG, opt.traceOptions,
+          vexa_cli::WriteSvg(JG, trace, opt.traceOptions,
                              [&out](std::string_view bytes) { return out.Write(bytes); }) &&
           out.Commit();
       if (!written) {

@@ -10,10 +10,11 @@
 // must read back as exactly the entities it was written from, in their order,
 // with the attributes, numbers and texts the reply carries for each kind. The
 // edge list of the tracer is also checked against its plain scan. The trace
-// options (diagonals, merge, outline, polylines) are drawn from the input, and
-// the properties of merge, outline and polylines are checked on a random
-// tiling drawn from it too (tests/tracer/OutlineProperties.h). A violated
-// property aborts with its description.
+// options (diagonals, merge, outline, colour borders, join, polylines) are
+// drawn from the input, and the properties of merge, outline and polylines
+// are checked on a random tiling drawn from it too
+// (tests/tracer/OutlineProperties.h). A violated property aborts with its
+// description.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -172,7 +173,7 @@ void CheckTrace(const Files& files, const TraceOptions& options, size_t initialC
   // The records after the attribute records are those of TraceSolids alone.
   jg.StopJwwGaibu();
   jg.S_Init();
-  TraceSolids(jg, options);
+  WriteTrace(jg, TraceSolids(jg, options));
   CheckReplyLines(jg, "trace solids");
   const size_t n = static_cast<size_t>(jg.t_MemN);
   const size_t head = 4 + (jg.WidF ? 1 : 0) + (jg.Zusun ? 1 : 0);
@@ -703,6 +704,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TraceOptions options{.diagonals = (h & 1) != 0,
                              .merge = ((h >> 40) & 1) != 0,
                              .outline = ((h >> 41) & 3) == 3,
+                             .colours = ((h >> 36) & 3) == 3,
+                             .join = ((h >> 38) & 1) != 0,
                              .polylines = ((h >> 43) & 1) != 0};
   CheckTrace(files, options, static_cast<size_t>((h >> 1) & 7));
   // The options' properties on a random tiling drawn from the input, one set

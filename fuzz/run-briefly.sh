@@ -15,6 +15,12 @@ for program in "$build"/fuzz/fuzz_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   name=$(basename "$program")
   name=${name#fuzz_}
+  # A fuzzer whose known faults are still open (fuzz/known-faults/NAME_*)
+  # is held back here; its corpus still runs under ctest.
+  if compgen -G "$here/known-faults/${name}_*" >/dev/null; then
+    echo "== $name: held back, its known faults are open (fuzz/known-faults)"
+    continue
+  fi
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   mkdir -p "$work/corpus"

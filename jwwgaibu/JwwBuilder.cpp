@@ -248,11 +248,9 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 // triangle of the other three; one whose diagonal corners meet has no area.
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-  const double x[4] = {ax1, ax2, ax3, ax4};
-  const double y[4] = {ay1, ay2, ay3, ay4};
-  const jwwshape::QuadShape q = jwwshape::ReduceQuad(x, y);
-  if (q.corners == 0) return;
-  if (q.corners == 3) return A_Solid3(x[q.i], y[q.i], x[q.j], y[q.j], x[q.k], y[q.k]);
+  if (!jwwshape::ReduceQuad(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4,
+                            [this](auto... corners) { A_Solid3(corners...); }))
+    return;
   TJwwEntSld4& e = AppendEntity<ykSld4>();
   SetEntAttr(e.att);
   e.Color = w_SlCol;

@@ -485,6 +485,12 @@ class TJGdata {
   void S_Mark(double x, double y, double bai, double ang, int32_t cod);
   void S_Circle(double x, double y, double r);
   void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+  // Whether S_Line, S_Circle and S_Arc write a record for these values: each
+  // drops degenerate geometry (end points that coincide, a radius or a
+  // flattening within 1e-10) without one.
+  static bool LineRecorded(double x1, double y1, double x2, double y2);
+  static bool CircleRecorded(double r);
+  static bool ArcRecorded(double r, double h);
 
   // --- Text, dimension and solid records (JwwWriterEnt.cpp) ---
   void S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m);

@@ -31,23 +31,30 @@ inline bool RingDegenerate(double r, double h, double ri) {
   return r <= kTol || ri <= kTol || ri >= r - kTol || NearZero(h);
 }
 
-// What a quadrilateral with coinciding corners becomes: the whole figure
-// (corners 4), the triangle of corners i, j, k (corners 3), or nothing when
-// two diagonal corners meet (corners 0). The first test that holds decides.
-struct QuadShape {
-  int corners;
-  int i, j, k;
-};
-
-inline QuadShape ReduceQuad(const double (&x)[4], const double (&y)[4]) {
+// Reduces a quadrilateral as its coinciding corners make it; the first test
+// that holds decides. With two neighbouring corners in one place it is the
+// triangle of the other three, handed to triangle(x1, y1, x2, y2, x3, y3); with
+// two diagonal corners in one place it has no area and goes nowhere. True when
+// it stays whole, for the caller to take as it stands. The record writer
+// (S_Solid4) and the builder (A_Solid4) both reduce through here, so that they
+// keep and drop alike.
+template <class Triangle>
+bool ReduceQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                double y4, Triangle triangle) {
+  const double x[4] = {x1, x2, x3, x4};
+  const double y[4] = {y1, y2, y3, y4};
   auto same = [&](int a, int b) { return SamePoint(x[a], y[a], x[b], y[b]); };
-  if (same(0, 1)) return {3, 0, 2, 3};
-  if (same(0, 2)) return {0, 0, 0, 0};
-  if (same(0, 3)) return {3, 0, 1, 2};
-  if (same(1, 2)) return {3, 0, 1, 3};
-  if (same(1, 3)) return {0, 0, 0, 0};
-  if (same(2, 3)) return {3, 0, 1, 2};
-  return {4, 0, 1, 2};
+  auto corners = [&](int i, int j, int k) {
+    triangle(x[i], y[i], x[j], y[j], x[k], y[k]);
+    return false;
+  };
+  if (same(0, 1)) return corners(0, 2, 3);
+  if (same(0, 2)) return false;
+  if (same(0, 3)) return corners(0, 1, 2);
+  if (same(1, 2)) return corners(0, 1, 3);
+  if (same(1, 3)) return false;
+  if (same(2, 3)) return corners(0, 1, 2);
+  return true;
 }
 
 // --- Polygon solids as the reader takes them ---------------------------------

@@ -44,8 +44,12 @@ using jwwshape::RingDegenerate;
 
 // --- Lines and polylines ----------------------------------------------------------
 
+bool TJGdata::LineRecorded(double x1, double y1, double x2, double y2) {
+  return !SamePoint(x1, y1, x2, y2);
+}
+
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (SamePoint(x1, y1, x2, y2)) return;
+  if (!LineRecorded(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone, formatted straight into the reply (a
   // trace writes millions of these).
   // Corners shared by edges come back in the next records: their texts are
@@ -112,15 +116,19 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
 
 // --- Circles and arcs -------------------------------------------------------------------
 
+bool TJGdata::CircleRecorded(double r) { return !(r <= kTol); }
+
+bool TJGdata::ArcRecorded(double r, double h) { return !(r <= kTol || std::fabs(h) <= kTol); }
+
 void TJGdata::S_Circle(double x, double y, double r) {
-  if (r <= kTol) return;
+  if (!CircleRecorded(r)) return;
   Record(u"ci").Nums({x, y, r}).Emit(*this);
 }
 
 // Always the seven numbers, angles in degrees as given.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h,
                     double ka) {
-  if (r <= kTol || std::fabs(h) <= kTol) return;
+  if (!ArcRecorded(r, h)) return;
   Record(u"ci").Nums({x, y, r, sa, ea, h, ka}).Emit(*this);
 }
 
@@ -165,12 +173,9 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 // of the other three; one whose diagonal corners meet has no area.
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
                        double x4, double y4) {
-  const double x[4] = {x1, x2, x3, x4};
-  const double y[4] = {y1, y2, y3, y4};
-  const jwwshape::QuadShape q = jwwshape::ReduceQuad(x, y);
-  if (q.corners == 0) return;
-  if (q.corners == 3) return S_Solid3(x[q.i], y[q.i], x[q.j], y[q.j], x[q.k], y[q.k]);
-  Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
+  if (jwwshape::ReduceQuad(x1, y1, x2, y2, x3, y3, x4, y4,
+                           [this](auto... corners) { S_Solid3(corners...); }))
+    Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
 }
 
 // --- Circular solids --------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // half supplies (file reading, the ANSI code page, the atomic file).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -134,6 +135,30 @@ private:
   std::u16string target_;
   std::u16string temp_;
 };
+
+// What one try at a temporary file's name came to: the file is made, the
+// name is taken (the next name is tried), or the file cannot be made.
+enum class TempTry { kMade, kTaken, kFailed };
+
+// Finds the name of AtomicFile's temporary file: tries the suffixes
+// ".tmp<pid>-<n>" to the target's name, up to 100 of them, with make(suffix),
+// which creates the file only when no file of that name exists. n mixes a
+// reading of clock() with a counter, in the unsigned type clock() returns, so
+// that two processes, or two files of one process, seldom try one name. True
+// once make has made the file.
+template <class Clock, class Make>
+bool MakeTempFile(unsigned long pid, Clock clock, Make make) {
+  using Unsigned = decltype(clock());
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const Unsigned salt = clock() * Unsigned{2654435761u} + counter++;
+    const std::string suffix =
+        ".tmp" + std::to_string(pid) + "-" + std::to_string(salt % Unsigned{1000000007u});
+    const TempTry result = make(suffix);
+    if (result != TempTry::kTaken) return result == TempTry::kMade;
+  }
+  return false;
+}
 
 #ifdef _WIN32
 // Fault simulation for the tests: with a limit of n >= 0 bytes, a write into

@@ -316,45 +316,6 @@ bool ReadLines(const std::u16string& path, bool& utf8Bom, textcodec::LineSink& s
   return !blocks.Failed();
 }
 
-bool SaveLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-               TextEncoding encoding) {
-  textcodec::AtomicFile file;
-  if (!file.Open(path)) return false;
-  std::string out;
-  out.reserve(kChunk + kChunk / 4);
-  if (encoding == TextEncoding::Utf8Bom) {
-    out = "\xEF\xBB\xBF";
-    for (const std::u16string& line : lines) {
-      textcodec::AppendUtf8(out, line.data(), line.size());
-      out += "\r\n";
-      if (out.size() >= kChunk) {
-        if (!file.Write(out.data(), out.size())) return false;
-        out.clear();
-      }
-    }
-  } else {
-    // Whole lines with their breaks go to the code page converter together,
-    // so that the converter runs once per chunk, not once per line.
-    std::u16string text;
-    text.reserve(kChunk / 2 + 1024);
-    auto flush = [&]() {
-      textcodec::AppendAnsi(out, text.data(), text.size());
-      text.clear();
-      const bool ok = file.Write(out.data(), out.size());
-      out.clear();
-      return ok;
-    };
-    for (const std::u16string& line : lines) {
-      text += line;
-      text += u"\r\n";
-      if (text.size() >= kChunk / 2 && !flush()) return false;
-    }
-    if (!flush()) return false;
-  }
-  if (!out.empty() && !file.Write(out.data(), out.size())) return false;
-  return file.Commit();
-}
-
 // True when the ANSI code page writes ASCII as it is (every code page a system
 // uses as its own does; a converter that adds a mark or shifts does not).
 bool AnsiKeepsAscii() {
@@ -398,9 +359,35 @@ void AppendWtf8AsUtf8(std::string& out, std::string_view s) {
   }
 }
 
-bool SaveWtf8(const std::u16string& path, std::size_t count,
-              const std::function<std::string_view(std::size_t)>& line,
-              TextEncoding encoding) {
+// What SaveLines needs of each form its lines come in, UTF-16 or generalized
+// UTF-8: the UTF-8 bytes, whether the line is pure ASCII and its ASCII bytes,
+// and its UTF-16 text.
+void AppendUtf8Line(std::string& out, std::u16string_view line) {
+  textcodec::AppendUtf8(out, line.data(), line.size());
+}
+void AppendUtf8Line(std::string& out, std::string_view line) { AppendWtf8AsUtf8(out, line); }
+
+bool IsAscii(std::u16string_view s) {
+  for (const char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+void AppendAscii(std::string& out, std::u16string_view line) {
+  for (const char16_t c : line) out += static_cast<char>(c);
+}
+void AppendAscii(std::string& out, std::string_view line) { out += line; }
+
+void AppendUtf16(std::u16string& text, std::u16string_view line) { text += line; }
+void AppendUtf16(std::u16string& text, std::string_view line) { text += DecodeWtf8(line); }
+
+// Saves count lines, line(i) giving line i as a std::u16string_view or a
+// std::string_view of generalized UTF-8; each line ends in CR LF. Both forms of
+// one text give the same bytes, but for a code page whose converter starts each
+// block with a mark: the blocks are measured in each form's own units.
+template <class Line>
+bool SaveLines(const std::u16string& path, std::size_t count, const Line& line,
+               TextEncoding encoding) {
   textcodec::AtomicFile file;
   if (!file.Open(path)) return false;
   std::string out;
@@ -408,7 +395,7 @@ bool SaveWtf8(const std::u16string& path, std::size_t count,
   if (encoding == TextEncoding::Utf8Bom) {
     out = "\xEF\xBB\xBF";
     for (std::size_t i = 0; i < count; ++i) {
-      AppendWtf8AsUtf8(out, line(i));
+      AppendUtf8Line(out, line(i));
       out += "\r\n";
       if (out.size() >= kChunk) {
         if (!file.Write(out.data(), out.size())) return false;
@@ -416,8 +403,11 @@ bool SaveWtf8(const std::u16string& path, std::size_t count,
       }
     }
   } else {
-    // Blocks of whole lines, as SaveLines hands them to the converter; a block
-    // of nothing but ASCII skips the converter when the code page keeps ASCII.
+    // Whole lines with their breaks go to the code page converter together, in
+    // blocks of about kChunk / 2 units, so that the converter runs once per
+    // block, not once per line, and a stateful code page never has a line cut.
+    // A block of nothing but ASCII skips the converter when the code page keeps
+    // ASCII as it is.
     const bool keepsAscii = AnsiKeepsAscii();
     std::u16string text;
     std::size_t i = 0;
@@ -425,19 +415,19 @@ bool SaveWtf8(const std::u16string& path, std::size_t count,
       std::size_t end = i, units = 0;
       bool ascii = keepsAscii;
       for (; end < count && units < kChunk / 2; ++end) {
-        const std::string_view l = line(end);
+        const auto l = line(end);
         units += l.size() + 2;
         if (ascii && !IsAscii(l)) ascii = false;
       }
       if (ascii) {
         for (; i < end; ++i) {
-          out += line(i);
+          AppendAscii(out, line(i));
           out += "\r\n";
         }
       } else {
         text.clear();
         for (; i < end; ++i) {
-          text += DecodeWtf8(line(i));
+          AppendUtf16(text, line(i));
           text += u"\r\n";
         }
         textcodec::AppendAnsi(out, text.data(), text.size());
@@ -510,7 +500,9 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
                    TextEncoding encoding) {
   // The temporary file goes with the exception; the target stays as it was.
   try {
-    return SaveLines(path, lines, encoding);
+    return SaveLines(
+        path, lines.size(), [&](std::size_t i) { return std::u16string_view(lines[i]); },
+        encoding);
   } catch (const std::exception&) {
     return false;
   }
@@ -542,7 +534,7 @@ bool SaveWtf8Lines(const std::u16string& path, std::size_t count,
                    const std::function<std::string_view(std::size_t)>& line,
                    TextEncoding encoding) {
   try {
-    return SaveWtf8(path, count, line, encoding);
+    return SaveLines(path, count, line, encoding);
   } catch (const std::exception&) {
     return false;
   }

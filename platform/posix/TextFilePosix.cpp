@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -219,18 +218,12 @@ bool AtomicFile::Open(const std::u16string& target) {
   Abandon();
   std::string nativeTarget;
   if (!posix::NativePath(target, nativeTarget)) return false;
-  static std::atomic<unsigned> counter{0};
   const unsigned long pid = static_cast<unsigned long>(::getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned long salt =
-        static_cast<unsigned long>(std::time(nullptr)) * 2654435761UL + counter++;
-    const std::string suffix = ".tmp" + std::to_string(pid) + "-" + std::to_string(salt % 1000000007UL);
+  const auto clock = [] { return static_cast<unsigned long>(std::time(nullptr)); };
+  return MakeTempFile(pid, clock, [&](const std::string& suffix) {
     const std::string native = nativeTarget + suffix;
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
+    if (fd < 0) return errno == EEXIST ? TempTry::kTaken : TempTry::kFailed;
     handle_ = fd;
     target_ = target;
     temp_ = Utf8ToUtf16(native);
@@ -239,9 +232,8 @@ bool AtomicFile::Open(const std::u16string& target) {
     if (::stat(nativeTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       ::fchmod(fd, st.st_mode & 07777);
     }
-    return true;
-  }
-  return false;
+    return TempTry::kMade;
+  });
 }
 
 bool AtomicFile::Write(const char* data, std::size_t size) {

@@ -16,7 +16,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -346,25 +345,21 @@ bool AtomicFile::Open(const std::u16string& target) {
   Abandon();
   std::wstring nativeTarget;
   if (!win32::NativePath(target, nativeTarget)) return false;
-  static std::atomic<unsigned> counter{0};
-  const DWORD pid = GetCurrentProcessId();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned salt = static_cast<unsigned>(GetTickCount()) * 2654435761u + counter++;
-    const std::wstring native = nativeTarget + L".tmp" + std::to_wstring(pid) + L"-" +
-                                std::to_wstring(salt % 1000000007u);
+  const auto clock = [] { return static_cast<unsigned>(GetTickCount()); };
+  return MakeTempFile(GetCurrentProcessId(), clock, [&](const std::string& suffix) {
+    const std::wstring native = nativeTarget + std::wstring(suffix.begin(), suffix.end());
     HANDLE h = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = GetLastError();
-      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
-      return false;
+      return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? TempTry::kTaken
+                                                                      : TempTry::kFailed;
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     target_ = target;
     temp_.assign(native.begin(), native.end());
-    return true;
-  }
-  return false;
+    return TempTry::kMade;
+  });
 }
 
 bool AtomicFile::Write(const char* data, std::size_t size) {

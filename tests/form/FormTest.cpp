@@ -7,6 +7,7 @@
 
 #include "FormFixture.h"
 #include "Switches.h"
+#include "TextFile.h"
 
 using namespace vexa::ui;
 namespace hl = vexa::ui::headless;
@@ -275,12 +276,14 @@ TEST_F(FormTest, ReplyThatCannotBeSavedIsReported) {
 struct SwitchCase {
   const char* name;
   std::vector<std::u16string> args;
-  bool merge, outline, polylines;
+  bool merge, outline, colours, join, polylines;
   std::u16string caption;
 };
 
 class SwitchTest : public FormTest, public testing::WithParamInterface<SwitchCase> {};
 
+// The label has one line of full-width characters, each as wide as the font
+// is high: every caption must fit into its width.
 TEST_P(SwitchTest, SetsOptionsAndLabel) {
   const SwitchCase& c = GetParam();
   hl::ClearMessages();
@@ -288,40 +291,61 @@ TEST_P(SwitchTest, SetsOptionsAndLabel) {
   EXPECT_TRUE(hl::Messages().empty());
   EXPECT_EQ(options.merge, c.merge);
   EXPECT_EQ(options.outline, c.outline);
+  EXPECT_EQ(options.colours, c.colours);
+  EXPECT_EQ(options.join, c.join);
   EXPECT_EQ(options.polylines, c.polylines);
   EXPECT_FALSE(options.diagonals);
   form_ = std::make_unique<TForm1>();
   form_->Switches = options;
   form_->Show();
   EXPECT_EQ(form_->LabelM.Caption(), c.caption);
+  EXPECT_LE(static_cast<int>(c.caption.size()) * form_->Props().font.height,
+            form_->LabelM.BoundsRect().Width());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Form, SwitchTest,
     testing::Values(
-        SwitchCase{"None", {}, false, false, false, u""},
-        SwitchCase{"Outline", {u"/outline"}, false, true, false, u"外形線のみ"},
+        SwitchCase{"None", {}, false, false, false, false, false, u""},
+        SwitchCase{"Outline", {u"/outline"}, false, true, false, false, false, u"外形線のみ"},
         SwitchCase{"AllInAnyOrderAndCase",
-                   {u"/POLYLINES", u"--Outline", u"/merge"}, true, true, true,
+                   {u"/POLYLINES", u"--Outline", u"/merge"}, true, true, false, false, true,
                    u"重複線を統合・外形線のみ・連続線"},
         SwitchCase{"DashesAndTwice", {u"--merge", u"--MERGE", u"--polylines"}, true, false,
-                   true, u"重複線を統合・連続線"}),
+                   false, false, true, u"重複線を統合・連続線"},
+        // The colour borders imply the outline: the tracer switches it on, the
+        // label names it.
+        SwitchCase{"ColoursNameTheOutline", {u"/Colours"}, false, false, true, false, false,
+                   u"外形線のみ・色の境界"},
+        SwitchCase{"Join", {u"--join"}, false, false, false, true, false, u"線の連結"},
+        SwitchCase{"FourStillInFull", {u"/join", u"/polylines", u"/colours", u"/outline"},
+                   false, true, true, true, true, u"外形線のみ・色の境界・線の連結・連続線"},
+        // All five in full would be 26 characters, wider than the label.
+        SwitchCase{"EveryOneInShortWords",
+                   {u"/merge", u"/outline", u"/colours", u"/join", u"/polylines"}, true, true,
+                   true, true, true, u"重複統合・外形線・色境界・連結・連続線"},
+        SwitchCase{"TooLongWithoutOutlineGiven",
+                   {u"/merge", u"/colours", u"/join", u"/polylines"}, true, false, true, true,
+                   true, u"重複統合・外形線・色境界・連結・連続線"}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
 TEST_F(FormTest, UnknownSwitchesAreNamedInOneMessageAndIgnored) {
   hl::ClearMessages();
   const TraceOptions options =
-      ReadSwitches({u"/outline", u"/merge-overlaps", u"-polylines", u"plan.txt", u"/"});
+      ReadSwitches({u"/outline", u"/merge-overlaps", u"/colour-borders", u"-polylines",
+                    u"plan.txt", u"/"});
   EXPECT_TRUE(options.outline);
   EXPECT_FALSE(options.merge);
+  EXPECT_FALSE(options.colours);
   EXPECT_FALSE(options.polylines);
   ASSERT_EQ(hl::Messages().size(), 1u);
   const std::u16string& text = hl::Messages()[0].text;
   EXPECT_EQ(hl::Messages()[0].kind, MessageKind::Warning);
   for (const std::u16string_view part :
-       {u"「/merge-overlaps」「-polylines」「plan.txt」「/」", u"/merge", u"/outline",
-        u"/polylines"}) {
-    EXPECT_NE(text.find(part), std::u16string::npos) << std::string(part.begin(), part.end());
+       {u"「/merge-overlaps」「/colour-borders」「-polylines」「plan.txt」「/」",
+        u"/merge　重複線を統合", u"/outline　外形線のみ", u"/colours　色の境界",
+        u"/join　線の連結", u"/polylines　連続線"}) {
+    EXPECT_NE(text.find(part), std::u16string::npos) << vexa::Utf16ToUtf8(part);
   }
   EXPECT_EQ(text.find(u"「/outline」"), std::u16string::npos);
 }
@@ -337,8 +361,11 @@ TEST_F(FormTest, OkTracesWithTheSwitches) {
   hl::Press(*form_, hl::Key::Enter);
   EXPECT_EQ(Read(Exchange()),
             "bz\r\nlg2\r\nly5\r\nlc3\r\nlt2\r\n"
-            "ci 0 0 5\r\nci 0 0 10\r\nci 0 0 5\r\nci 0 0 10\r\nci 0 0 5\r\n"
-            "pl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\n#\r\n"
+            // The circle and the rings fill the disc of radius 10, which covers
+            // the square at the origin up to its far sides: three quarters of the
+            // circle are left, and the square's far sides.
+            "ci 0 0 10 90 0 1 0\r\n"
+            "pl\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n"
             "pl\r\n20 0 30 0\r\n30 0 30 10\r\n30 10 20 10\r\n20 10 20 0\r\n#\r\n");
   EXPECT_EQ(Read(Settings()), kBom + "50\r\n50\r\n1\r\n");
 }

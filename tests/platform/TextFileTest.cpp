@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <random>
 #include <string>
@@ -326,6 +327,41 @@ TEST_F(TextFileTest, SaveReplacesAndRoundTripsLargeFile) {
     EXPECT_EQ(bom, enc == TextEncoding::Utf8Bom);
     EXPECT_EQ(back, lines);
     EXPECT_EQ(Entries(), std::set<std::string>{"out.txt"});
+  }
+}
+
+// Lines in generalized UTF-8, as the reply buffer holds them, save to the
+// bytes their UTF-16 text saves to, over several blocks: blocks of pure ASCII
+// (which may skip the converter) beside blocks that need it, and lone
+// surrogates.
+TEST_F(TextFileTest, Wtf8LinesSaveAsTheirUtf16Text) {
+  Lines lines;
+  std::vector<std::string> wtf8;
+  for (int i = 0; i < 120000; ++i) {
+    if (i < 50000 || i >= 100000) {
+      lines.push_back(u"sl 1.5 -2 " + std::u16string(i % 30, u'7'));
+    } else if (i % 1000 == 0) {
+      lines.push_back(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)});
+    } else {
+      lines.push_back(u"ch \"文字 " + std::u16string(i % 20, u'x'));
+    }
+    std::string bytes(3 * lines.back().size(), '\0');
+    bytes.resize(EncodeWtf8(lines.back().data(), lines.back().size(), bytes.data()) - bytes.data());
+    wtf8.push_back(std::move(bytes));
+  }
+  for (const char* cp : {"cp932", ""}) {
+    SetAnsiCodePage(cp);
+    for (TextEncoding enc : {TextEncoding::Ansi, TextEncoding::Utf8Bom}) {
+      ASSERT_TRUE(SaveTextLines(U16("utf16.txt"), lines, enc));
+      ASSERT_TRUE(SaveWtf8Lines(U16("wtf8.txt"), wtf8.size(),
+                                [&](std::size_t i) { return std::string_view(wtf8[i]); }, enc));
+      // Compared for the first difference: a printed diff of megabytes is no use.
+      const std::string want = ReadBytes(Path("utf16.txt")), got = ReadBytes(Path("wtf8.txt"));
+      EXPECT_TRUE(got == want)
+          << "code page '" << cp << "', UTF-8: " << (enc == TextEncoding::Utf8Bom)
+          << ", sizes " << got.size() << " and " << want.size() << ", first difference at byte "
+          << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+    }
   }
 }
 

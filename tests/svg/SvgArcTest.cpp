@@ -94,6 +94,8 @@ const std::vector<TArcCase> kCases = {
     {"crossing 0: from 270 to 90", {0, 0, 10, 270, 90, 1, 0}, 0, -10, 0, 10, 2, false, 1, 0, -10, 10, 10},
     {"three quarters from 90 to 0: three commands", {0, 0, 10, 90, 0, 1, 0}, 0, 10, 10, 0, 3, false, 1, -10, -10, 10, 10},
     {"just over a third of a turn", {0, 0, 10, 0, 120.001, 1, 0}, 10, 0, kN, kN, 2, false, 1, kN, kN, kN, kN},
+    {"a rounding error over a third of a turn: one command", {0, 0, 10, 0, 120.00000000000003, 1, 0}, 10, 0, kN, kN, 1, false, 1, kN, kN, kN, kN},
+    {"a rounding error over two thirds: two commands", {0, 0, 10, 30, 270.00000000000006, 1, 0}, kN, kN, 0, -10, 2, false, 1, kN, kN, kN, kN},
     {"flattened full ellipse", {0, 0, 10, 0, 0, 0.5, 0}, 10, 0, 10, 0, 3, true, 1, -10, -5, 10, 5},
     {"flattened ellipse tilted 90", {0, 0, 10, 0, 0, 0.5, 90}, 0, 10, 0, 10, 3, true, 1, -5, -10, 5, 10},
     {"flattened and tilted arc", {1, 2, 10, 0, 90, 0.5, 30}, 1 + 10 * std::cos(kPi / 6), 2 + 5, 1 - 2.5, 2 + 5 * std::cos(kPi / 6), 1, false, 1, kN, kN, kN, kN},

@@ -3,12 +3,17 @@
 #
 #   render    a small fixture rendered by rsvg-convert: fills, holes, traced
 #             edges, end points, a grey line and the background at known points
-#   options   every trace option vexa-cli knows: the picture's trace layer
-#             against the reply the same options write
+#   options   every trace option vexa-cli knows: the picture's trace layer,
+#             drawn from the trace model, against the records of the reply
+#             the same options write
 #   cli       exit statuses, usage errors, FILE left untouched, no file left
 #             behind when the picture cannot be written
-#   docs      the pictures in docs/ are what the tool makes now
-#   chromium  the pictures in docs/ rendered by headless Chromium
+#   docs      the pictures in docs/ are what tools/make-pictures makes now
+#   chromium  the pictures in docs/ rendered by headless Chromium, those of
+#             the sample checked at known points
+#   renderers a small drawing (30 units across) and a large one (3000) rendered
+#             by rsvg-convert and by headless Chromium: fills, strokes and
+#             background fall on the same pixels in both
 #   wine      CLI is vexa-cli.exe: run under Wine, its picture of the sample
 #             equals the committed one up to the last digits of sines and cosines
 #
@@ -83,6 +88,62 @@ expect_dark() {
   [ "$got" -le 150 ] || fail "$5 at ($3, $4), pixel $p: grey level $got, expected a dark stroke"
 }
 
+# expect_grey SVG PNG X Y WHAT: a grey stroke (8c8c8c, grey level 140) at, or
+# within two pixels of, a point: one pixel wide, it may fall partly on the
+# next pixel, but no darker than the grey and not much lighter.
+expect_grey() {
+  local p got
+  p=$(px "$1" "$3" "$4")
+  # shellcheck disable=SC2086
+  got=$(darkest "$2" $p)
+  ((got >= 130 && got <= 180)) ||
+    fail "$5 at ($3, $4), pixel $p: grey level $got, expected a grey stroke"
+}
+
+# chromium_png SVG PNG: the picture at its own size, by headless Chromium.
+chromium_png() {
+  local w h
+  read -r _ _ _ _ w h < <(frame "$1")
+  rm -rf "$work/profile"
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --hide-scrollbars --user-data-dir="$work/profile" --window-size="$w,$h" \
+    --screenshot="$2" "file://$1" >/dev/null 2>&1
+  [ -s "$2" ] || fail "Chromium made no screenshot of $1"
+}
+
+# classes PNG ROWS OUT: three masks of the top ROWS rows of a picture, white
+# where a pixel is of the class: OUT-stroke.png dark (every channel at most 60,
+# the trace's 1a1a1a), OUT-back.png the background (every channel at least
+# 230), OUT-fill.png the rest (the fills, and the edges of strokes).
+classes() {
+  convert "$1" -crop "x$2+0+0" +repage -alpha off -separate -evaluate-sequence max \
+    -threshold 23.6% -negate "$3-stroke.png"
+  convert "$1" -crop "x$2+0+0" +repage -alpha off -separate -evaluate-sequence min \
+    -threshold 90% "$3-back.png"
+  convert "$3-stroke.png" "$3-back.png" -compose Lighten -composite -negate "$3-fill.png"
+}
+
+# count MASK: the number of white pixels.
+count() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
+
+# tiles_apart A B: the tiles of 8 x 8 pixels where masks A and B differ in
+# more than a tenth of their pixels. Anti-aliasing moves an edge pixel from one
+# class to the next now and then; a stroke of another width, or a class on
+# other pixels, changes whole tiles.
+tiles_apart() {
+  convert "$1" -scale 12.5% "$work/tiles-a.png"
+  convert "$2" -scale 12.5% "$work/tiles-b.png"
+  compare -metric AE -fuzz 10% "$work/tiles-a.png" "$work/tiles-b.png" null: 2>&1
+}
+
+# dark_pixels PNG COL ROW W H: the dark pixels (every channel at most 60) of
+# the W x H pixels centred on a pixel.
+dark_pixels() {
+  convert "$1" -crop "$4x$5+$(($2 - $4 / 2))+$(($3 - $5 / 2))" +repage -alpha off -separate \
+    -evaluate-sequence max -threshold 23.6% -negate -format '%[fx:round(mean*w*h)]' info:
+}
+
 # The elements of the trace layer.
 trace_layer() { sed -n '/^<g class="t">$/,/^<\/g>$/p' "$1"; }
 
@@ -115,7 +176,7 @@ case $case_name in
       expect_rgb "$s" "$i" 185 20 "255 0 0" "the band of a ring"
       expect_rgb "$s" "$i" 170 20 "255 255 255" "the hole of a ring"
       expect_rgb "$s" "$i" 45 30 "255 255 255" "the background between the solids"
-      expect_rgb "$s" "$i" 45 60 "140 140 140" "a line of the selection, grey"
+      expect_grey "$s" "$i" 45 60 "a line of the selection"
       expect_dark "$s" "$i" 20 0 "the triangle's traced bottom edge"
       expect_dark "$s" "$i" 50 20 "the quadrilateral's traced left edge"
       expect_dark "$s" "$i" 140 20 "the traced circle"
@@ -135,7 +196,7 @@ case $case_name in
   options)
     need xmllint
     tried=0
-    for option in "" --diagonals --merge-overlaps --outline --polylines; do
+    for option in "" --diagonals --merge-overlaps --outline --colour-borders --join --polylines; do
       # shellcheck disable=SC2086
       "$cli" --svg "$work/p.svg" $option "$sample" 2>"$work/err"
       status=$?
@@ -187,39 +248,93 @@ case $case_name in
     [ -z "$(find "$work" -name '*.tmp*')" ] || fail "temporary files left: $(find "$work" -name '*.tmp*')"
     ;;
   docs)
-    # tools/make-pictures writes them; each is compared byte for byte.
-    "$cli" --svg "$work/sample.svg" "$sample" || fail "exit $?"
-    cmp -s "$work/sample.svg" "$src/docs/sample.svg" ||
-      fail "docs/sample.svg is not what vexa-cli makes now; run tools/make-pictures"
-    well_formed "$src/docs/sample.svg"
-    # The outline picture exists once the option does.
-    if "$cli" --svg "$work/outline.svg" --outline "$sample" 2>/dev/null; then
-      [ -f "$src/docs/sample-outline.svg" ] || fail "docs/sample-outline.svg is missing; run tools/make-pictures"
-      cmp -s "$work/outline.svg" "$src/docs/sample-outline.svg" ||
-        fail "docs/sample-outline.svg is not what vexa-cli makes now; run tools/make-pictures"
-      well_formed "$src/docs/sample-outline.svg"
-    else
-      echo "no --outline yet: docs/sample-outline.svg not checked"
-    fi
-    grep -q '(docs/sample.svg)' "$src/README.md" || fail "the README does not show docs/sample.svg"
+    # tools/make-pictures makes every picture of docs/ into a folder of its
+    # own; each is compared byte for byte with the committed one and shown in
+    # the README, and docs/ holds no picture the tool does not make (the
+    # package ships them all).
+    bash "$src/tools/make-pictures" "$cli" "$work/docs" >/dev/null || fail "tools/make-pictures failed"
+    for made in "$work"/docs/*.svg; do
+      name=$(basename "$made")
+      [ -f "$src/docs/$name" ] || fail "docs/$name is missing; run tools/make-pictures"
+      cmp -s "$made" "$src/docs/$name" ||
+        fail "docs/$name is not what vexa-cli makes now; run tools/make-pictures"
+      well_formed "$src/docs/$name"
+      grep -q "(docs/$name)" "$src/README.md" || fail "the README does not show docs/$name"
+    done
+    for committed in "$src"/docs/*.svg; do
+      [ -f "$work/docs/$(basename "$committed")" ] ||
+        fail "docs/$(basename "$committed") is not made by tools/make-pictures"
+    done
     ;;
   chromium)
     need chromium
     need convert
     for picture in "$src"/docs/*.svg; do
-      read -r _ _ _ _ w h < <(frame "$picture")
       png=$work/$(basename "$picture" .svg).png
-      timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-        --disable-background-networking --disable-component-update --disable-sync \
-        --hide-scrollbars --user-data-dir="$work/profile" --window-size="$w,$h" \
-        --screenshot="$png" "file://$picture" >/dev/null 2>&1
-      [ -s "$png" ] || fail "Chromium made no screenshot of $picture"
+      chromium_png "$picture" "$png"
+      case $(basename "$picture") in
+        overlap-*)
+          # Colour 1 (0072b2) half transparent: once and twice over white.
+          expect_rgb "$picture" "$png" 10 10 "128 185 217" "a rectangle of colour 1"
+          expect_rgb "$picture" "$png" 45 25 "64 149 197" "two rectangles over each other"
+          expect_dark "$picture" "$png" 30 0 "the traced bottom edge of the first rectangle"
+          continue
+          ;;
+      esac
       expect_rgb "$picture" "$png" 10 10 "192 192 192" "a quadrilateral of colour 10 (c0c0c0)"
       expect_rgb "$picture" "$png" 108 80 "255 128 128" "the band of a ring of colour 10 (8080ff)"
       expect_rgb "$picture" "$png" 100 80 "255 255 255" "the hole of that ring"
       expect_rgb "$picture" "$png" 70 50 "255 255 255" "the background"
       expect_dark "$picture" "$png" 90 20 "the circle solid's traced outline"
       expect_dark "$picture" "$png" 5 25 "the traced outer edge of a triangle"
+    done
+    ;;
+  renderers)
+    need rsvg-convert
+    need chromium
+    need convert
+    # The two drawings are alike, the large one 100 times the small one.
+    for drawing in small large; do
+      unit=1
+      [ "$drawing" = large ] && unit=100
+      s=$work/$drawing.svg
+      "$cli" --svg "$s" "$data/$drawing.txt" || fail "exit $? for $drawing.txt"
+      rsvg-convert "$s" -o "$work/$drawing-rsvg.png" || fail "rsvg-convert failed on $drawing.txt"
+      chromium_png "$s" "$work/$drawing-chromium.png"
+      # The drawing without the legend's band (texts differ between renderers):
+      # the band is five legend lines high.
+      read -r _ _ _ vbH _ h < <(frame "$s")
+      font=$(sed -n 's/^<g class="legend" font-size="\([^"]*\)".*/\1/p' "$s")
+      rows=$(awk -v f="$font" -v vh="$vbH" -v h="$h" 'BEGIN { printf "%d", h - 5 * f * h / vh - 2 }')
+      for renderer in rsvg chromium; do
+        png=$work/$drawing-$renderer.png
+        # The solids' middles are filled in either renderer: the circle blue
+        # (colour 10, RGB ff0000 stored red first), the squares green.
+        for point in "10 10 0 0 255 the circle solid" "25 5 0 128 0 a square" "25 15 0 128 0 the other square"; do
+          read -r x y r g b what <<<"$point"
+          expect_rgb "$s" "$png" $((x * unit)) $((y * unit)) "$r $g $b" "$drawing.txt in $renderer: $what"
+        done
+        classes "$png" "$rows" "$work/$drawing-$renderer"
+      done
+      for class in fill stroke back; do
+        a=$work/$drawing-rsvg-$class.png
+        b=$work/$drawing-chromium-$class.png
+        (($(count "$a") > 0 && $(count "$b") > 0)) || fail "$drawing.txt: no $class pixels"
+        n=$(tiles_apart "$a" "$b")
+        [ "$n" -le 5 ] || fail "$drawing.txt: $class falls on other pixels in rsvg-convert and Chromium ($n tiles)"
+      done
+      # In both, a traced edge is a pixel wide (at most three dark pixels
+      # across it) and the dot of an end point four (at most 40 dark pixels in
+      # an 11 x 11 square about a corner, the dot and the two edges).
+      for renderer in rsvg chromium; do
+        png=$work/$drawing-$renderer.png
+        # shellcheck disable=SC2046
+        n=$(dark_pixels "$png" $(px "$s" $((25 * unit)) $((2 * unit))) 1 21)
+        [ "$n" -le 3 ] || fail "$drawing.txt in $renderer: a traced edge $n pixels wide"
+        # shellcheck disable=SC2046
+        n=$(dark_pixels "$png" $(px "$s" $((22 * unit)) $((2 * unit))) 11 11)
+        ((n >= 8 && n <= 40)) || fail "$drawing.txt in $renderer: $n dark pixels about an end point"
+      done
     done
     ;;
   wine)

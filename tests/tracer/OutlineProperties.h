@@ -166,7 +166,7 @@ inline Reply ReadReply(const TJGdata& JG) {
 inline std::string Trace(TJGdata& JG, const TraceOptions& o, Reply& r) {
   JG.StopJwwGaibu();  // an empty reply buffer
   JG.S_Init();
-  TraceSolids(JG, o);
+  WriteTrace(JG, TraceSolids(JG, o));
   r = ReadReply(JG);
   return r.fault;
 }

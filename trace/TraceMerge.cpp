@@ -1,5 +1,5 @@
-// Merge, outline and polylines: the tracer's straight edges made into clean
-// lines. See TracerOutline.h for what each stage returns.
+// The merge pass, with and without outline: the raw straight pieces made
+// into clean stretches (TracePasses.h).
 //
 // Collinear edges are found through a table of cells of their normalised line
 // (the direction as an angle in [0, pi), the signed distance of the line from
@@ -15,10 +15,10 @@
 // sorted and gathered into split points, and each stretch between two
 // neighbouring split points is a piece, covered by the edges that span it.
 
-#include "TracerOutline.h"
-
 #include "Memory.h"
-#include "Tracer.h"
+#include "TracePasses.h"
+#include "TraceRaw.h"
+#include "TraceSpatial.h"
 
 #include <algorithm>
 #include <array>
@@ -32,131 +32,36 @@
 namespace {
 
 using vexa::Release;
+using namespace vexa_trace;
 
-constexpr double kTol = kTraceTol;
 constexpr int64_t kAngleCells = int64_t{1} << 28;
 constexpr double kAngleCell = std::numbers::pi / static_cast<double>(kAngleCells);
-constexpr double kOffsetScale = 4096.0;      // cells of 1/4096 for the line's distance
-constexpr double kPointScale = 1048576.0;    // cells of 2^-20 for the chain's points
-constexpr double kReach = 2e-10;             // beyond the tolerance and its rounding
-// Groups (or points) looked at in one cell, the newest first. Real drawings
-// have one or two lines in a cell; a file crowding thousands of distinct
-// lines into one (lines a thousandth of a unit apart) would otherwise make
-// the grouping quadratic. Beyond, an edge starts a group of its own (a point
-// a point of its own).
-constexpr int kMaxCandidates = 32;
-constexpr double kCellLimit = 4611686018427387904.0;  // 2^62
-
-// Shorter than the tolerance in both coordinates: the line record drops it.
-bool Short(double x1, double y1, double x2, double y2) {
-  return std::fabs(x2 - x1) < kTol && std::fabs(y2 - y1) < kTol;
-}
-
-// The cell of v on a grid of 1/scale, moved by `shift` cells; false where
-// there is none (beyond 2^62 cells, or not finite). The cell is a monotone
-// function of v.
-bool CellOf(double v, double scale, int64_t& cell, double shift = 0.0) {
-  const double y = std::floor(v * scale + shift);
-  if (!(std::fabs(y) < kCellLimit)) return false;
-  cell = static_cast<int64_t>(y);
-  return true;
-}
-
-// Open-addressed table from a pair of cells to the newest item filed there;
-// the caller chains older items through an array of its own.
-class TCellTable {
- public:
-  // A table that takes `expected` cells before it first grows.
-  explicit TCellTable(size_t expected = 0) {
-    size_t size = 1024;
-    while (size / 2 < expected) size *= 2;
-    // Looked up at random: in large pages where it can be.
-    vexa::AssignLarge(slot_, size, TSlot{0, 0, -1});
-  }
-
-  // Fetches the slot where a look-up of (a, b) starts into the cache ahead of
-  // time, so that the misses of many look-ups overlap. Always inlined: a
-  // function that only fetches has no effect the compiler can see, so a call
-  // of it left standing would be dropped as dead.
-  [[gnu::always_inline]] void Prefetch(int64_t a, int64_t b) const {
-    __builtin_prefetch(&slot_[Home(a, b)]);
-  }
-
-  int32_t Find(int64_t a, int64_t b) const {
-    for (size_t at = Home(a, b); slot_[at].head >= 0; at = (at + 1) & (slot_.size() - 1)) {
-      if (slot_[at].a == a && slot_[at].b == b) return slot_[at].head;
-    }
-    return -1;
-  }
-
-  // Files the item under (a, b) and returns the item filed there before, -1 none.
-  int32_t Push(int64_t a, int64_t b, int32_t item) {
-    if (2 * (used_ + 1) > slot_.size()) Grow();
-    size_t at = Home(a, b);
-    while (slot_[at].head >= 0 && !(slot_[at].a == a && slot_[at].b == b)) {
-      at = (at + 1) & (slot_.size() - 1);
-    }
-    if (slot_[at].head < 0) ++used_;
-    const int32_t before = slot_[at].head;
-    slot_[at] = TSlot{a, b, item};
-    return before;
-  }
-
- private:
-  struct TSlot {
-    int64_t a, b;
-    int32_t head;  // -1: empty
-  };
-
-  size_t Home(int64_t a, int64_t b) const {
-    uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ULL;
-    h ^= static_cast<uint64_t>(b) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 29;
-    return static_cast<size_t>(h) & (slot_.size() - 1);
-  }
-
-  void Grow() {
-    std::vector<TSlot> old;
-    vexa::AssignLarge(old, 2 * slot_.size(), TSlot{0, 0, -1});
-    old.swap(slot_);
-    for (const TSlot& s : old) {
-      if (s.head < 0) continue;
-      size_t at = Home(s.a, s.b);
-      while (slot_[at].head >= 0) at = (at + 1) & (slot_.size() - 1);
-      slot_[at] = s;
-    }
-  }
-
-  std::vector<TSlot> slot_;
-  size_t used_ = 0;
-};
+constexpr double kOffsetScale = 4096.0;  // cells of 1/4096 for the line's distance
 
 // --- Merge and outline -----------------------------------------------------------
 
 // Coordinates small enough that differences, lengths and projections of
 // edges stay finite; an edge beyond makes a group of its own.
-bool Moderate(const TTraceEdge& e) {
+bool Moderate(const TTraceSeg& e) {
   constexpr double kLimit = 1e100;
   return std::fabs(e.x1) < kLimit && std::fabs(e.y1) < kLimit && std::fabs(e.x2) < kLimit &&
          std::fabs(e.y2) < kLimit;
 }
 
 // (px, py) lies within the tolerance of the line through e, whose length is len.
-bool NearLine(const TTraceEdge& e, double len, double px, double py) {
+bool NearLine(const TTraceSeg& e, double len, double px, double py) {
   const double cross = (e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1);
   return std::fabs(cross) <= kTol * len;
 }
 
-bool OnOneLine(const TTraceEdge& a, double lenA, const TTraceEdge& b, double lenB) {
+bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB) {
   return NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2) &&
          NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2);
 }
 
 // The cells of the edge's normalised line; false when it has none (the
 // numbers overflow), and the edge then makes a group of its own.
-bool LineCells(const TTraceEdge& e, double len, int64_t& angle, double& offset) {
+bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   double ux = (e.x2 - e.x1) / len;
   double uy = (e.y2 - e.y1) / len;
   if (uy < 0.0 || (uy == 0.0 && ux < 0.0)) {
@@ -174,7 +79,7 @@ bool LineCells(const TTraceEdge& e, double len, int64_t& angle, double& offset) 
 struct TPiece {
   int32_t first;  // the first edge that covers the piece
   double along;   // its start along that edge, for the order
-  TTraceLine line;
+  TTraceSeg line;
 };
 
 // One end point of a group's edge, projected onto the reference line.
@@ -186,9 +91,10 @@ struct TEnd {
 
 class TMerger {
  public:
-  TMerger(std::vector<TTraceEdge> edges, bool outline) : edges_(std::move(edges)), outline_(outline) {}
+  TMerger(std::vector<TTraceSeg> edges, bool outline, TPieceFilter* filter)
+      : edges_(std::move(edges)), outline_(outline), filter_(filter) {}
 
-  std::vector<TTraceLine> Run() {
+  std::vector<TTraceSeg> Run() {
     Group();
     // Members of each group in the order of the edges.
     const size_t groups = ref_.size();
@@ -227,7 +133,7 @@ class TMerger {
     Release(start);
     Release(ends_);
     const std::vector<uint32_t> order = Order(edges);
-    std::vector<TTraceLine> out;
+    std::vector<TTraceSeg> out;
     vexa::ReserveLarge(out, pieces_.size());
     for (uint32_t k : order) out.push_back(pieces_[k].line);
     return out;
@@ -241,7 +147,7 @@ class TMerger {
     len_.assign(n, 0.0);
     TCellTable table;
     for (size_t i = 0; i < n; ++i) {
-      const TTraceEdge& e = edges_[i];
+      const TTraceSeg& e = edges_[i];
       if (Short(e.x1, e.y1, e.x2, e.y2)) continue;
       const double len = std::hypot(e.x2 - e.x1, e.y2 - e.y1);
       len_[i] = len;
@@ -316,18 +222,33 @@ class TMerger {
 
   // An edge alone on its line is one piece, unchanged.
   void Alone(int32_t i) {
-    const TTraceEdge& e = edges_[static_cast<size_t>(i)];
+    const TTraceSeg& e = edges_[static_cast<size_t>(i)];
     if (outline_ && e.side == 0) return;
-    pieces_.push_back(TPiece{i, 0.0, TTraceLine{e.x1, e.y1, e.x2, e.y2}});
+    Emit(i, 0.0, e);
+  }
+
+  // A piece goes out as it is, or as the parts of it the filter keeps, in
+  // order along it.
+  void Emit(int32_t first, double along, const TTraceSeg& piece) {
+    if (filter_ == nullptr) {
+      pieces_.push_back(TPiece{first, along, piece});
+      return;
+    }
+    parts_.clear();
+    filter_->Keep(piece, parts_);
+    for (const TTraceSeg& part : parts_) {
+      const double offset = std::hypot(part.x1 - piece.x1, part.y1 - piece.y1);
+      pieces_.push_back(TPiece{first, along + offset, part});
+    }
   }
 
   void Split(const int32_t* m, size_t n) {
-    const TTraceEdge& r = edges_[static_cast<size_t>(m[0])];
+    const TTraceSeg& r = edges_[static_cast<size_t>(m[0])];
     const double len = len_[static_cast<size_t>(m[0])];
     const double ux = (r.x2 - r.x1) / len, uy = (r.y2 - r.y1) / len;
     ends_.clear();
     for (size_t k = 0; k < n; ++k) {
-      const TTraceEdge& e = edges_[static_cast<size_t>(m[k])];
+      const TTraceSeg& e = edges_[static_cast<size_t>(m[k])];
       const int32_t mk = static_cast<int32_t>(k);
       ends_.push_back(TEnd{(e.x1 - r.x1) * ux + (e.y1 - r.y1) * uy, mk, 0});
       ends_.push_back(TEnd{(e.x2 - r.x1) * ux + (e.y2 - r.y1) * uy, mk, 1});
@@ -344,7 +265,7 @@ class TMerger {
     runKey_.clear();
     for (const TEnd& x : ends_) {
       const int32_t key = 2 * x.member + x.which;
-      const TTraceEdge& e = edges_[static_cast<size_t>(m[x.member])];
+      const TTraceSeg& e = edges_[static_cast<size_t>(m[x.member])];
       const double px = x.which == 0 ? e.x1 : e.x2;
       const double py = x.which == 0 ? e.y1 : e.y2;
       if (runT_.empty() || !(x.t - runT_.back() <= kTol)) {
@@ -402,7 +323,11 @@ class TMerger {
       const auto& q = runPoint_[forward ? j + 1 : j];
       if (Short(p[0], p[1], q[0], q[1])) continue;
       const double along = forward ? runT_[j] : -runT_[j + 1];
-      pieces_.push_back(TPiece{first, along, TTraceLine{p[0], p[1], q[0], q[1]}});
+      // The filled side, where only one is, turned to the stretch's direction.
+      int8_t side = 0;
+      if ((left > 0) != (right > 0)) side = (left > 0) == forward ? 1 : -1;
+      const TTraceSeg& e = edges_[static_cast<size_t>(first)];
+      Emit(first, along, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side});
     }
   }
 
@@ -418,8 +343,10 @@ class TMerger {
     return std::min(j, end);
   }
 
-  std::vector<TTraceEdge> edges_;
+  std::vector<TTraceSeg> edges_;
   const bool outline_;
+  TPieceFilter* filter_;
+  std::vector<TTraceSeg> parts_;
   std::vector<int32_t> group_;  // per edge: its group, -1 for an edge not written
   std::vector<double> len_;     // per edge: its length
   std::vector<int32_t> ref_;    // per group: its reference edge
@@ -432,159 +359,28 @@ class TMerger {
   std::vector<std::array<double, 2>> runPoint_;
 };
 
-// --- Polylines ----------------------------------------------------------------------
-
-// The points where lines end, each end point joined to the first point made
-// that it lies within the tolerance of (in both coordinates).
-class TPoints {
- public:
-  explicit TPoints(size_t expected) : table_(expected) { point_.reserve(expected); next_.reserve(expected); }
-  // Join(x, y) comes soon: the slot of its cell is fetched ahead (always
-  // inlined, as TCellTable::Prefetch).
-  [[gnu::always_inline]] void Prefetch(double x, double y) const {
-    int64_t cx = 0, cy = 0;
-    if (Cell(x, cx) && Cell(y, cy)) table_.Prefetch(cx, cy);
-  }
-
-  int32_t Join(double x, double y) {
-    int64_t cx = 0, cy = 0;
-    // Every value within the tolerance of x lies in the cells from that of
-    // x - 2e-10 to that of x + 2e-10 (rounding and floor are monotone),
-    // mostly one cell: the grid is moved by half a cell so that whole numbers
-    // and ordinary decimals (multiples of 2^-k) lie mid-cell, not on a border
-    // where their neighbourhood would take four cells.
-    int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    const bool indexed = Cell(x, cx) && Cell(y, cy) && Cell(x - kReach, x0) &&
-                         Cell(x + kReach, x1) && Cell(y - kReach, y0) && Cell(y + kReach, y1);
-    if (indexed) {
-      int32_t best = INT32_MAX;
-      for (int64_t gx = x0; gx <= x1; ++gx) {
-        for (int64_t gy = y0; gy <= y1; ++gy) {
-          int seen = 0;
-          for (int32_t p = table_.Find(gx, gy); p >= 0 && seen < kMaxCandidates;
-               p = next_[static_cast<size_t>(p)], ++seen) {
-            const auto& q = point_[static_cast<size_t>(p)];
-            if (p < best && std::fabs(q[0] - x) < kTol && std::fabs(q[1] - y) < kTol) best = p;
-          }
-        }
-      }
-      if (best != INT32_MAX) return best;
-    }
-    const int32_t p = static_cast<int32_t>(point_.size());
-    point_.push_back({x, y});
-    next_.push_back(indexed ? table_.Push(cx, cy, p) : -1);
-    return p;
-  }
-  size_t Size() const { return point_.size(); }
-
- private:
-  static bool Cell(double v, int64_t& cell) { return CellOf(v, kPointScale, cell, 0.5); }
-
-  TCellTable table_;
-  std::vector<std::array<double, 2>> point_;
-  std::vector<int32_t> next_;
-};
-
-void WriteLine(TJGdata& JG, const TTraceLine& l, bool reversed) {
-  if (reversed) {
-    JG.S_Line(l.x2, l.y2, l.x1, l.y1);
-  } else {
-    JG.S_Line(l.x1, l.y1, l.x2, l.y2);
-  }
-}
-
-void WriteChains(TJGdata& JG, const std::vector<TTraceLine>& lines) {
-  const size_t n = lines.size();
-  // Per line its two end points; per point the number of line ends there and
-  // the first two of them (2 * line + end).
-  std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
-  // Lines that tile share their end points, two to four lines at a point.
-  TPoints points(n / 2);
-  std::vector<int32_t> degree;
-  std::vector<std::array<int32_t, 2>> ends;
-  constexpr size_t kAhead = 8;  // lines whose end points are fetched ahead
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      points.Prefetch(lines[i + kAhead].x1, lines[i + kAhead].y1);
-      points.Prefetch(lines[i + kAhead].x2, lines[i + kAhead].y2);
-    }
-    const TTraceLine& l = lines[i];
-    if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
-    for (int32_t w = 0; w < 2; ++w) {
-      const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
-      if (static_cast<size_t>(p) >= degree.size()) {
-        degree.push_back(0);
-        ends.push_back({-1, -1});
-      }
-      const size_t pp = static_cast<size_t>(p);
-      if (degree[pp] < 2) ends[pp][static_cast<size_t>(degree[pp])] = static_cast<int32_t>(2 * i) + w;
-      ++degree[pp];
-      at[i][static_cast<size_t>(w)] = p;
-    }
-  }
-  // The line end that continues a chain arriving at point p through the
-  // line end `from`; -1 where the chain ends there.
-  auto across = [&](int32_t p, int32_t from) -> int32_t {
-    const size_t pp = static_cast<size_t>(p);
-    if (degree[pp] != 2) return -1;
-    return ends[pp][0] == from ? ends[pp][1] : ends[pp][0];
-  };
-  std::vector<char> used(n, 0);
-  std::vector<std::pair<int32_t, bool>> chain;  // line, reversed
-  std::vector<std::pair<int32_t, bool>> back;
-  for (size_t i = 0; i < n; ++i) {
-    if (used[i] || at[i][0] < 0) continue;
-    used[i] = 1;
-    chain.assign(1, {static_cast<int32_t>(i), false});
-    back.clear();
-    // Forward from the line's end, then backward from its start unless the
-    // chain came round to it.
-    bool closed = false;
-    for (int32_t from = static_cast<int32_t>(2 * i + 1);;) {
-      const int32_t to = across(at[static_cast<size_t>(from / 2)][static_cast<size_t>(from % 2)], from);
-      if (to < 0) break;
-      if (used[static_cast<size_t>(to / 2)]) {
-        closed = to / 2 == static_cast<int32_t>(i);
-        break;
-      }
-      used[static_cast<size_t>(to / 2)] = 1;
-      chain.push_back({to / 2, to % 2 == 1});
-      from = to ^ 1;
-    }
-    if (!closed) {
-      for (int32_t from = static_cast<int32_t>(2 * i);;) {
-        const int32_t to = across(at[static_cast<size_t>(from / 2)][static_cast<size_t>(from % 2)], from);
-        if (to < 0 || used[static_cast<size_t>(to / 2)]) break;
-        used[static_cast<size_t>(to / 2)] = 1;
-        back.push_back({to / 2, to % 2 == 0});
-        from = to ^ 1;
-      }
-    }
-    if (chain.size() + back.size() == 1) {
-      WriteLine(JG, lines[i], false);
-      continue;
-    }
-    JG.S_PLineStart();
-    for (auto it = back.rbegin(); it != back.rend(); ++it) {
-      WriteLine(JG, lines[static_cast<size_t>(it->first)], it->second);
-    }
-    for (const auto& [line, reversed] : chain) {
-      WriteLine(JG, lines[static_cast<size_t>(line)], reversed);
-    }
-    JG.S_PLineEnd();
-  }
-}
-
 }  // namespace
 
-std::vector<TTraceLine> MergeTraceEdges(std::vector<TTraceEdge> edges, bool outline) {
-  return TMerger(std::move(edges), outline).Run();
+void TraceMerge(TTrace& trace, bool outline) { vexa_trace::MergePieces(trace, outline, nullptr); }
+
+namespace vexa_trace {
+
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter) {
+  assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
+  const TJGdata& JG = *trace.store;
+  const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
+  const size_t n4 = UsedCount(JG.EntSld4, JG.EntSld4N);
+  const size_t round = trace.roundEdges.size();
+  // Every raw piece with its coordinates, in order, the polygons' sides with
+  // their filled sides for the outline.
+  std::vector<TTraceSeg> all;
+  vexa::ReserveLarge(all, 3 * n3 + (trace.diagonals ? 5 : 4) * n4 + round);
+  ForEachPolygonPiece(JG, trace.diagonals, outline,
+                      [&all](const TTraceSeg& e, const TSenRef&) { all.push_back(e); });
+  all.insert(all.end(), trace.roundEdges.begin(), trace.roundEdges.end());
+  Release(trace.roundEdges);
+  trace.segs = TMerger(std::move(all), outline, filter).Run();
+  trace.form = TTrace::TForm::kFlat;
 }
 
-void WriteTraceLines(TJGdata& JG, const std::vector<TTraceLine>& lines, bool polylines) {
-  if (polylines) {
-    WriteChains(JG, lines);
-    return;
-  }
-  for (const TTraceLine& l : lines) JG.S_Line(l.x1, l.y1, l.x2, l.y2);
-}
+}  // namespace vexa_trace

@@ -1,19 +1,14 @@
-// The solid tracer: outlines every triangle, quadrilateral, circle, ring-1 and
-// ring-2 solid of the store as circle, arc and line records in its reply
-// buffer, each shared straight edge once. Shared by the window (OK) and
-// vexa-cli, so both write the same bytes.
+// The edge list: every straight boundary once, in the order first added.
+// The trace's dedupe pass fills it; the trace model keeps it as its straight
+// pieces.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "JwwGaibu.h"
-
-// The tracer's one tolerance, in drawing units: edges whose coordinates all
-// differ by less than it are one edge; a flatness this close to 1 is a circle.
-inline constexpr double kTraceTol = 1e-10;
+#include "TracePieces.h"
 
 // One collected straight edge.
 struct TSenField {
@@ -47,6 +42,10 @@ class TSenList {
 
   // Entry i (i < SenN) with its coordinates as first added.
   TSenField Sen(size_t i) const { return Coords(entry_[i]); }
+  // The same as a straight piece, with the solid it came from where the list
+  // knows it (entries kept in a solid's corners, and own coordinates given
+  // with their solid); its side is 0.
+  TTraceSeg Seg(size_t i) const;
 
   // Empties the list and allocates it, and its index, for n edges at once, of
   // which at most `copied` are kept by the list itself. Adding more than n
@@ -58,6 +57,15 @@ class TSenList {
     sld3_ = sld3;
     sld4_ = sld4;
   }
+  bool HoldsSolids(const TJwwEntSld3* sld3, const TJwwEntSld4* sld4) const {
+    return sld3_ == sld3 && sld4_ == sld4;
+  }
+  // Takes `own` as the coordinates the list keeps itself: an edge added with
+  // the TSenRef {kOwn, 0, 0, i} is kept at own[i] (which must hold exactly its
+  // coordinates) instead of being copied. Call it on an empty list.
+  void AdoptOwn(std::vector<TTraceSeg> own);
+  // The coordinates kept in the list at index i.
+  const TTraceSeg& Own(size_t i) const { return own_[i]; }
   // Adds the edge (x1, y1) -> (x2, y2), or counts it again if it is there.
   void AddSen(double x1, double y1, double x2, double y2);
   // The same by scanning the entries in order: the reference for the index.
@@ -66,7 +74,8 @@ class TSenList {
   // Adds the n edges e[0..n) (their coordinates; num is not read) in order,
   // with the same result as n calls of AddSen, but faster for many edges. With
   // `where`, a new entry keeps its coordinates where where[i] says, which must
-  // hold exactly e[i]'s; without, in the list.
+  // hold exactly e[i]'s (for kOwn, the adopted coordinates at its index);
+  // without, in the list.
   void AddSens(const TSenField* e, size_t n) { AddSens(e, nullptr, n); }
   void AddSens(const TSenField* e, const TSenRef* where, size_t n);
   // Releases the entries and the index.
@@ -98,7 +107,7 @@ class TSenList {
     int32_t head;  // newest entry with the key, -1 for an empty slot
   };
   std::vector<TEntry> entry_;     // the entries, SenN of them
-  std::vector<TSenField> own_;    // coordinates of the entries kept in the list
+  std::vector<TTraceSeg> own_;    // coordinates of the entries kept in the list
   const TJwwEntSld3* sld3_ = nullptr;
   const TJwwEntSld4* sld4_ = nullptr;
   std::vector<TSlot> slot_;    // open-addressed table of the keys in use
@@ -107,61 +116,3 @@ class TSenList {
   size_t capacity_ = 0;  // entries the table takes before it grows
 };
 
-// What the tracer writes beyond the plain outlines. Every caller (the window,
-// vexa-cli, the tests, the fuzzers, the benchmarks) passes one of these, so a
-// new option is added here and in SetTraceOption, and nowhere else.
-struct TraceOptions {
-  bool diagonals = false;  // each quadrilateral's diagonal from corner 1 to corner 3 too
-  // Straight edges on one line that overlap are split at each other's end
-  // points and every piece is written once.
-  bool merge = false;
-  // Only the boundary of the filled area: the pieces (as merged) with a
-  // solid's area on one side only. Implies merge; diagonals have no effect.
-  // Solids that overlap in area are not united.
-  bool outline = false;
-  // The straight lines written are chained end to end into polyline blocks.
-  bool polylines = false;
-};
-
-// Switches on the option called `name` ("diagonals", "merge-overlaps",
-// "outline", "polylines"): the names that
-// vexa-cli (as --name) and the tracer's case file use. False for a name that
-// is no option.
-bool SetTraceOption(TraceOptions& options, std::string_view name);
-
-// Brings an angle in degrees into [0, 360) by whole turns: the result of
-// subtracting 360 while it is >= 360, then adding 360 while it is < 0, but in
-// constant time.
-double TraceReduceTurns(double deg);
-
-// The boundary of one round solid as TraceSolids writes it: the values its
-// circle and arc records receive (S_Circle, S_Arc; angles in degrees) and its
-// straight edges before they go into the edge list, in the order written.
-// Empty when the tracer leaves the solid out. vexa-cli --svg fills the solids
-// from these.
-struct TRoundOutline {
-  struct TCurve {
-    bool circle;  // S_Circle(x, y, r); otherwise S_Arc with all seven values
-    double x, y, r, sa, ea, h, ka;
-  };
-  struct TEdge {
-    double x1, y1, x2, y2;
-  };
-  TCurve curve[2]{};
-  int nc = 0;
-  TEdge edge[2]{};
-  int ne = 0;
-};
-TRoundOutline TraceOutlineCircle(const TJwwEntSldC& s);
-TRoundOutline TraceOutlineRing1(const TJwwEntSldD& s);
-TRoundOutline TraceOutlineRing2(const TJwwEntSldD& s);
-
-// Writes the circle and arc records of all round solids, then one line record
-// per collected edge, into JG's reply buffer. Solids with a number that is not
-// finite (stored, or derived for the output) are left out.
-void TraceSolids(TJGdata& JG, const TraceOptions& options);
-
-// The whole reply of OK after S_Init: "bz" when the exchange file carried it,
-// the host's current layer group, layer, colour, line type and width, then
-// TraceSolids. The caller saves it with SaveTempFile.
-void BuildTraceReply(TJGdata& JG, const TraceOptions& options);

@@ -14,18 +14,24 @@
 // therefore finds every entry that the plain scan would accept, in either
 // direction, and each candidate is confirmed with the scan's own test.
 
+#include "TracerEdges.h"
+
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Memory.h"
-#include "Tracer.h"
+#include "TraceSpatial.h"
 
 namespace {
 
-constexpr double kTol = kTraceTol;
-constexpr double kReach = 2e-10;
+using vexa_trace::kReach;
+using vexa_trace::kTol;
+using vexa_trace::Mix;
+
 constexpr double kCellScale = 1048576.0;     // 2^20: cells of about 9.5e-7
-constexpr double kCellLimit = 4294967296.0;  // 2^32
+constexpr double kGridLimit = 4294967296.0;  // 2^32
 
 // Monotone (non-decreasing) map of a finite coordinate to its cell. Within
 // +-2^32 the cell is the value on a grid of 2^-20 (scaling by a power of two
@@ -34,7 +40,7 @@ constexpr double kCellLimit = 4294967296.0;  // 2^32
 // values can match: the cell is the value's own bit pattern, which orders
 // like the value and lies beyond every grid cell (above 2^62).
 int64_t Cell(double v) {
-  if (v > -kCellLimit && v < kCellLimit) {
+  if (v > -kGridLimit && v < kGridLimit) {
     // floor by truncation: |y| < 2^53, so the conversion is exact.
     const double y = v * kCellScale + 0.5;
     const int64_t t = static_cast<int64_t>(y);
@@ -52,15 +58,6 @@ struct Key {
     return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2] && c[3] == o.c[3];
   }
 };
-
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
-}
 
 uint64_t Hash(const Key& k) {
   uint64_t h = static_cast<uint64_t>(k.c[0]);
@@ -123,11 +120,28 @@ TSenField TSenList::Coords(const TEntry& entry) const {
                        entry.num};
     }
     default: {
-      TSenField f = own_[w.index];
-      f.num = entry.num;
-      return f;
+      const TTraceSeg& f = own_[w.index];
+      return TSenField{f.x1, f.y1, f.x2, f.y2, entry.num};
     }
   }
+}
+
+TTraceSeg TSenList::Seg(size_t i) const {
+  const TSenRef& w = entry_[i].where;
+  if (w.kind == TSenRef::kOwn) {
+    TTraceSeg s = own_[w.index];
+    s.side = 0;
+    return s;
+  }
+  const TSenField f = Coords(entry_[i]);
+  TTraceSeg s{f.x1, f.y1, f.x2, f.y2, w.index,
+              w.kind == TSenRef::kSld3 ? TSolidKind::kSld3 : TSolidKind::kSld4, 0};
+  return s;
+}
+
+void TSenList::AdoptOwn(std::vector<TTraceSeg> own) {
+  assert(SenN == 0 && own_.empty());
+  own_ = std::move(own);
 }
 
 // The entries are reserved for all n; the table only for half of them, as
@@ -199,10 +213,13 @@ void TSenList::Grow(size_t need) {
 // without), but does not file it in the index.
 void TSenList::NewEntry(const TSenField& e, const TSenRef* where) {
   TEntry entry{where != nullptr ? *where : TSenRef{}, 1};
-  if (entry.where.kind == TSenRef::kOwn) {
+  if (where == nullptr) {
     entry.where.index = static_cast<uint32_t>(own_.size());
-    own_.push_back(e);
+    own_.push_back(TTraceSeg{e.x1, e.y1, e.x2, e.y2});
   }
+  // Coordinates kept elsewhere are exactly the edge's.
+  assert(Coords(entry).x1 == e.x1 || std::isnan(e.x1));
+  assert(Coords(entry).y2 == e.y2 || std::isnan(e.y2));
   entry_.push_back(entry);
   ++SenN;
 }

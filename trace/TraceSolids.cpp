@@ -1,7 +1,7 @@
-// The solid tracer: curved boundaries are written as they are met, straight
-// ones gathered in the edge list (TracerEdges.cpp) and written at the end; or,
-// for merge and outline, gathered with their filled sides and made into lines
-// by TracerOutline.cpp.
+// The raw trace: every solid's boundary as pieces of the model, the curved
+// ones as references to their round solids, the straight ones of triangles and
+// quadrilaterals left in the store's corners; then the passes the options
+// call for.
 
 #include "Tracer.h"
 
@@ -14,12 +14,14 @@
 
 #include "Memory.h"
 #include "MyFunc.h"
-#include "TracerOutline.h"
+#include "TracePasses.h"
+#include "TraceRaw.h"
+#include "TraceSpatial.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kTol = kTraceTol;
+using vexa_trace::kTol;
 // Code -1 draws the tangent corner up to a quarter turn plus the tolerance.
 constexpr double kTangentLimit = 1.5707963268948966;
 // A ring whose sweep is a whole turn, less the tolerance, or more is full.
@@ -69,69 +71,7 @@ TPoint RoundPoint(double cx, double cy, double ka, double r, double h, double th
   return Place(cx, cy, ka, r * std::cos(th), r * h * std::sin(th));
 }
 
-// Where the straight edges go: the edge list of the default trace, or every
-// solid's own edges with their filled sides for merge and outline.
-class TEdgeSink {
- public:
-  explicit TEdgeSink(TSenList& list) : list_(&list) {}
-  explicit TEdgeSink(std::vector<TTraceEdge>& own) : own_(&own) {}
-  // The filled sides are wanted.
-  bool Sides() const { return own_ != nullptr; }
-  // Edges for the list wait in a batch and go to it together (AddSens), in
-  // order; Flush before the list is read. `where` tells the list where the
-  // edge's coordinates are kept (in the list itself by default).
-  void Add(double x1, double y1, double x2, double y2, int32_t side, TSenRef where = {}) {
-    if (list_ != nullptr) {
-      where_[nb_] = where;
-      batch_[nb_++] = TSenField{x1, y1, x2, y2, 0};
-      if (nb_ == kBatch) Flush();
-    } else {
-      own_->push_back(TTraceEdge{x1, y1, x2, y2, side});
-    }
-  }
-  void Flush() {
-    if (list_ != nullptr && nb_ > 0) list_->AddSens(batch_, where_, nb_);
-    nb_ = 0;
-  }
-
- private:
-  static constexpr size_t kBatch = 256;
-  TSenList* list_ = nullptr;
-  std::vector<TTraceEdge>* own_ = nullptr;
-  TSenField batch_[kBatch];
-  TSenRef where_[kBatch];
-  size_t nb_ = 0;
-};
-
 int32_t Sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
-
-// The filled side of every edge of a triangle or quadrilateral, its corners
-// taken in order: +1 (left) when they run counter-clockwise, -1 when they run
-// clockwise, 0 when all corners lie within the tolerance of one line. A
-// quadrilateral whose sides cross takes the turn of its larger part.
-int32_t PolygonSide(const double* x, const double* y, int n) {
-  // The line through the two corners farthest apart.
-  int a = 0, b = 1;
-  double far = -1.0;
-  for (int i = 0; i < n; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      const double d = std::hypot(x[j] - x[i], y[j] - y[i]);
-      if (d > far) far = d, a = i, b = j;
-    }
-  }
-  if (!(far > 0.0) || !std::isfinite(far)) return 0;
-  bool flat = true;
-  for (int i = 0; i < n && flat; ++i) {
-    const double cross = (x[b] - x[a]) * (y[i] - y[a]) - (y[b] - y[a]) * (x[i] - x[a]);
-    flat = std::fabs(cross) <= kTol * far;
-  }
-  if (flat) return 0;
-  double twice = 0.0;  // twice the signed area, about the first corner
-  for (int i = 1; i + 1 < n; ++i) {
-    twice += (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
-  }
-  return Sign(twice);
-}
 
 // The filled side of a straight edge of a round solid that runs at the angle
 // th (radians, the solid's own axes) from the point of radius rA and flatness
@@ -158,7 +98,7 @@ class TOutline {
     assert(nc_ < 2);
     curve_[nc_++] = TCurve{false, x, y, r, sa, ea, h, ka};
   }
-  // side: where the solid lies, as for TTraceEdge.
+  // side: where the solid lies, as for TTraceSeg.
   void Edge(TPoint p, TPoint q, int32_t side = 0) {
     assert(ne_ < 2);
     edge_[ne_++] = TEdge{p, q, side};
@@ -190,19 +130,35 @@ class TOutline {
     return o;
   }
 
-  void Emit(TJGdata& JG, TEdgeSink& edges) const {
-    if (!Finite()) return;
+  // Adds the solid to the raw trace: a reference for its curves, its edges
+  // with their sides. Nothing for a solid with a number that is not finite.
+  void Emit(TTrace& trace, TTraceSource source) const {
+    if (!Finite() || nc_ == 0) return;
+    trace.arcs.solids.push_back(source);
+    for (int i = 0; i < ne_; ++i) {
+      trace.roundEdges.push_back(TTraceSeg{edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y,
+                                           source.index, source.kind,
+                                           static_cast<int8_t>(edge_[i].side)});
+    }
+  }
+
+  // The curves and edges, as pieces of the trace model.
+  void Pieces(TTraceSource source, vexa_trace::TRoundShape& shape) const {
+    shape.nc = Curves(source, shape.curve);
+    shape.ne = ne_;
+    for (int i = 0; i < ne_; ++i) {
+      shape.edge[i] = TTraceSeg{edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y,
+                                source.index, source.kind, static_cast<int8_t>(edge_[i].side)};
+    }
+  }
+
+  // The curves alone, as the trace model's elliptic pieces.
+  int Curves(TTraceSource source, TTraceArc out[2]) const {
     for (int i = 0; i < nc_; ++i) {
       const TCurve& c = curve_[i];
-      if (c.circle) {
-        JG.S_Circle(c.x, c.y, c.r);
-      } else {
-        JG.S_Arc(c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka);
-      }
+      out[i] = TTraceArc{c.circle, c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka, source};
     }
-    for (int i = 0; i < ne_; ++i) {
-      edges.Add(edge_[i].p.x, edge_[i].p.y, edge_[i].q.x, edge_[i].q.y, edge_[i].side);
-    }
+    return nc_;
   }
 
  private:
@@ -220,7 +176,9 @@ class TOutline {
   int ne_ = 0;
 };
 
-TOutline CircleOutline(const TJwwEntSldC& s) {
+// Without edges, only the curves are made: the end points, which take sines
+// and cosines, are not.
+TOutline CircleOutline(const TJwwEntSldC& s, bool edges = true) {
   if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da})) return TOutline{};
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
@@ -233,6 +191,7 @@ TOutline CircleOutline(const TJwwEntSldC& s) {
     return o;
   }
   o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
+  if (!edges) return o;
   const TPoint S = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha);
   const TPoint E = RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.thb);
   const TPoint centre{s.cx, s.cy};
@@ -272,7 +231,7 @@ bool RingIsFull(const TJwwEntSldD& s, const TAngles& g) {
   return (std::fabs(g.a) <= kTol && std::fabs(g.b) <= kTol) || std::fabs(s.da) >= kWholeTurn;
 }
 
-TOutline Ring1Outline(const TJwwEntSldD& s, bool sides) {
+TOutline Ring1Outline(const TJwwEntSldD& s, bool sides, bool edges = true) {
   if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return TOutline{};
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
@@ -287,6 +246,7 @@ TOutline Ring1Outline(const TJwwEntSldD& s, bool sides) {
   } else {
     o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
     o.Arc(s.cx, s.cy, s.ri, g.a, g.b, s.he, g.t);
+    if (!edges) return o;
     const int32_t turn =
         sides && s.da != 0.0 ? RadialSide(s.cr, s.he, s.ri, s.he, g.tha) : 0;
     o.Edge(RoundPoint(s.cx, s.cy, s.ka, s.cr, s.he, g.tha),
@@ -297,7 +257,7 @@ TOutline Ring1Outline(const TJwwEntSldD& s, bool sides) {
   return o;
 }
 
-TOutline Ring2Outline(const TJwwEntSldD& s, bool sides) {
+TOutline Ring2Outline(const TJwwEntSldD& s, bool sides, bool edges = true) {
   if (!AllFinite({s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri})) return TOutline{};
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   // The band is cr - ri wide along both axes: the inner flatness gives the
@@ -320,6 +280,7 @@ TOutline Ring2Outline(const TJwwEntSldD& s, bool sides) {
   } else {
     o.Arc(s.cx, s.cy, s.cr, g.a, g.b, s.he, g.t);
     if (inner) o.Arc(s.cx, s.cy, s.ri, g.a, g.b, hi, g.t);
+    if (!edges) return o;
     const TPoint centre{s.cx, s.cy};
     // The solid lies on the side of the start end towards which it moves as
     // the angle grows, and on the other side of the far end.
@@ -336,6 +297,38 @@ TOutline Ring2Outline(const TJwwEntSldD& s, bool sides) {
 }
 
 }  // namespace
+
+namespace vexa_trace {
+
+// The filled side of every edge of a triangle or quadrilateral, its corners
+// taken in order: +1 (left) when they run counter-clockwise, -1 when they run
+// clockwise, 0 when all corners lie within the tolerance of one line. A
+// quadrilateral whose sides cross takes the turn of its larger part.
+int8_t PolygonSide(const double* x, const double* y, int n) {
+  // The line through the two corners farthest apart.
+  int a = 0, b = 1;
+  double far = -1.0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      const double d = std::hypot(x[j] - x[i], y[j] - y[i]);
+      if (d > far) far = d, a = i, b = j;
+    }
+  }
+  if (!(far > 0.0) || !std::isfinite(far)) return 0;
+  bool flat = true;
+  for (int i = 0; i < n && flat; ++i) {
+    const double cross = (x[b] - x[a]) * (y[i] - y[a]) - (y[b] - y[a]) * (x[i] - x[a]);
+    flat = std::fabs(cross) <= kTol * far;
+  }
+  if (flat) return 0;
+  double twice = 0.0;  // twice the signed area, about the first corner
+  for (int i = 1; i + 1 < n; ++i) {
+    twice += (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
+  }
+  return static_cast<int8_t>(Sign(twice));
+}
+
+}  // namespace vexa_trace
 
 double TraceReduceTurns(double deg) {
   // Below 2^56 in magnitude every step of 360 is exact (360 is a multiple of
@@ -363,6 +356,10 @@ bool SetTraceOption(TraceOptions& options, std::string_view name) {
     options.merge = true;
   } else if (name == "outline") {
     options.outline = true;
+  } else if (name == "colour-borders") {
+    options.colours = true;
+  } else if (name == "join") {
+    options.join = true;
   } else if (name == "polylines") {
     options.polylines = true;
   } else {
@@ -371,102 +368,110 @@ bool SetTraceOption(TraceOptions& options, std::string_view name) {
   return true;
 }
 
-void TraceSolids(TJGdata& JG, const TraceOptions& options) {
-  // A diagonal divides its quadrilateral: the outline never has it.
-  const bool diagonals = options.diagonals && !options.outline;
-  const bool merge = options.merge || options.outline;
-  const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
-  const size_t n4 = UsedCount(JG.EntSld4, JG.EntSld4N);
+int TraceSolidCurves(const TJGdata& JG, TTraceSource solid, TTraceArc out[2]) {
+  switch (solid.kind) {
+    case TSolidKind::kSldC:
+      return CircleOutline(JG.EntSldC[solid.index], false).Curves(solid, out);
+    case TSolidKind::kSldO:
+      return Ring1Outline(JG.EntSldO[solid.index], false, false).Curves(solid, out);
+    case TSolidKind::kSldG:
+      return Ring2Outline(JG.EntSldG[solid.index], false, false).Curves(solid, out);
+    default:
+      return 0;
+  }
+}
+
+namespace vexa_trace {
+
+bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape) {
+  TOutline o;
+  switch (solid.kind) {
+    case TSolidKind::kSldC: {
+      const TJwwEntSldC& s = JG.EntSldC[solid.index];
+      o = CircleOutline(s);
+      // A tangent corner fills what lies between its arc and its corner.
+      const bool corner = s.fl == -1 && std::fabs(s.da) <= kTangentLimit;
+      shape.fillsInside[0] = !corner;
+      break;
+    }
+    case TSolidKind::kSldO:
+      o = Ring1Outline(JG.EntSldO[solid.index], false);
+      shape.fillsInside[0] = true;
+      shape.fillsInside[1] = false;
+      break;
+    case TSolidKind::kSldG:
+      o = Ring2Outline(JG.EntSldG[solid.index], false);
+      shape.fillsInside[0] = true;
+      shape.fillsInside[1] = false;
+      break;
+    default:
+      return false;
+  }
+  if (!o.Finite()) return false;
+  o.Pieces(solid, shape);
+  return shape.nc > 0;
+}
+
+}  // namespace vexa_trace
+
+namespace {
+
+// The raw trace: the round solids' curves (by reference) and straight edges
+// (with their sides when `sides`); the polygons' sides stay in the store.
+TTrace RawTrace(const TJGdata& JG, bool sides) {
+  TTrace trace;
+  trace.store = &JG;
   const size_t nC = UsedCount(JG.EntSldC, JG.EntSldCN);
   const size_t nO = UsedCount(JG.EntSldO, JG.EntSldON);
   const size_t nG = UsedCount(JG.EntSldG, JG.EntSldGN);
-  const size_t capacity = 3 * n3 + 4 * n4 + 2 * (nC + nO + nG) + (diagonals ? n4 : 0);
-
-  TSenList list;
-  std::vector<TTraceEdge> own;
-  if (merge) {
-    vexa::ReserveLarge(own, capacity);
-  } else {
-    // Only the round solids' edges are copied into the list: the others stay
-    // in the store's corners.
-    list.SetCapacity(capacity, 2 * (nC + nO + nG));
-    list.SetSolids(JG.EntSld3.data(), JG.EntSld4.data());
+  trace.arcs.solids.reserve(nC + nO + nG);
+  trace.roundEdges.reserve(2 * (nC + nO + nG));
+  const auto at = [](TSolidKind kind, size_t i) {
+    return TTraceSource{kind, static_cast<uint32_t>(i)};
+  };
+  for (size_t i = 0; i < nC; ++i) {
+    CircleOutline(JG.EntSldC[i]).Emit(trace, at(TSolidKind::kSldC, i));
   }
-  TEdgeSink edges = merge ? TEdgeSink(own) : TEdgeSink(list);
-  const bool sides = options.outline;
-
-  for (size_t i = 0; i < n3; ++i) {
-    const TJwwEntSld3& s = JG.EntSld3[i];
-    if (!AllFinite({s.x1, s.y1, s.x2, s.y2, s.x3, s.y3})) continue;
-    int32_t side = 0;
-    if (sides) {
-      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-      side = PolygonSide(x, y, 3);
-    }
-    const auto in = [i](uint8_t from, uint8_t to) {
-      return TSenRef{TSenRef::kSld3, from, to, static_cast<uint32_t>(i)};
-    };
-    edges.Add(s.x1, s.y1, s.x2, s.y2, side, in(0, 1));
-    edges.Add(s.x2, s.y2, s.x3, s.y3, side, in(1, 2));
-    edges.Add(s.x3, s.y3, s.x1, s.y1, side, in(2, 0));
+  for (size_t i = 0; i < nO; ++i) {
+    Ring1Outline(JG.EntSldO[i], sides).Emit(trace, at(TSolidKind::kSldO, i));
   }
-  for (size_t i = 0; i < n4; ++i) {
-    const TJwwEntSld4& s = JG.EntSld4[i];
-    if (!AllFinite({s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4})) continue;
-    int32_t side = 0;
-    if (sides) {
-      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-      side = PolygonSide(x, y, 4);
-    }
-    const auto in = [i](uint8_t from, uint8_t to) {
-      return TSenRef{TSenRef::kSld4, from, to, static_cast<uint32_t>(i)};
-    };
-    edges.Add(s.x1, s.y1, s.x2, s.y2, side, in(0, 1));
-    edges.Add(s.x2, s.y2, s.x3, s.y3, side, in(1, 2));
-    edges.Add(s.x3, s.y3, s.x4, s.y4, side, in(2, 3));
-    edges.Add(s.x4, s.y4, s.x1, s.y1, side, in(3, 0));
-    if (diagonals) edges.Add(s.x1, s.y1, s.x3, s.y3, 0, in(0, 2));
+  for (size_t i = 0; i < nG; ++i) {
+    Ring2Outline(JG.EntSldG[i], sides).Emit(trace, at(TSolidKind::kSldG, i));
   }
-  for (size_t i = 0; i < nC; ++i) CircleOutline(JG.EntSldC[i]).Emit(JG, edges);
-  for (size_t i = 0; i < nO; ++i) Ring1Outline(JG.EntSldO[i], edges.Sides()).Emit(JG, edges);
-  for (size_t i = 0; i < nG; ++i) Ring2Outline(JG.EntSldG[i], edges.Sides()).Emit(JG, edges);
-  edges.Flush();
-
-  if (merge) {
-    const std::vector<TTraceLine> lines = MergeTraceEdges(std::move(own), options.outline);
-    WriteTraceLines(JG, lines, options.polylines);
-  } else if (options.polylines) {
-    std::vector<TTraceLine> lines;
-    lines.reserve(static_cast<size_t>(list.SenN));
-    for (int32_t i = 0; i < list.SenN; ++i) {
-      const TSenField e = list.Sen(static_cast<size_t>(i));
-      lines.push_back(TTraceLine{e.x1, e.y1, e.x2, e.y2});
-    }
-    list.Release();
-    WriteTraceLines(JG, lines, true);
-  } else {
-    // The index is no longer needed: its memory goes before the reply grows.
-    list.ReleaseIndex();
-    // Room for every line record at once, their bytes estimated from the
-    // first thousand, so that the reply does not move while it grows.
-    const size_t lines = static_cast<size_t>(list.SenN);
-    JG.t_Mem.Reserve(lines, 0);
-    const size_t used = JG.t_Mem.ByteCount();
-    for (size_t i = 0; i < lines; ++i) {
-      if (i == 1000) JG.t_Mem.Reserve(0, (JG.t_Mem.ByteCount() - used) / 1000 * (lines - i) * 9 / 8);
-      const TSenField e = list.Sen(i);
-      JG.S_Line(e.x1, e.y1, e.x2, e.y2);
-    }
-  }
-  list.Release();
+  return trace;
 }
 
-void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {
+}  // namespace
+
+TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
+  const bool outline = options.outline || options.colours;
+  TTrace trace = RawTrace(JG, outline);
+  // A diagonal divides its quadrilateral: the outline never has it.
+  if (options.diagonals && !outline) TraceDiagonals(trace);
+  if (options.merge || outline) {
+    if (outline) {
+      TraceUnite(trace, options.colours);
+    } else {
+      TraceMerge(trace, false);
+    }
+  } else {
+    TraceDedupe(trace);
+  }
+  if (options.join) TraceJoin(trace);
+  if (options.polylines) TraceChain(trace);
+  return trace;
+}
+
+void BuildReplyHeader(TJGdata& JG) {
   if (JG.Zusun) JG.SendMem(u"bz");
   JG.S_LGrp(JG.CurLGrp);
   JG.S_Lay(JG.CurLay);
   JG.S_Col(JG.CurCol, 0);
   JG.S_Ltp(JG.CurLtp, 0);
   JG.S_Wid(JG.CurWid);
-  TraceSolids(JG, options);
+}
+
+void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {
+  BuildReplyHeader(JG);
+  WriteTrace(JG, TraceSolids(JG, options));
 }

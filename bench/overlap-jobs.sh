@@ -1,0 +1,100 @@
+#!/bin/sh
+# Timings of the outline of overlapping solids, beside `wc -w` on the same
+# file in the same run, and beside two peers that unite the same squares:
+#
+#   bench/overlap-jobs.sh [VEXA_CLI] [RUNS]
+#
+# VEXA_CLI defaults to build/default/cli/vexa-cli, RUNS to 3. The file is an
+# N x N grid of squares of side 3 at a step of 2.5 (make-overlap-grid.sh;
+# N = 1000 by default, VEXA_GRID sets another), each overlapping its 8
+# neighbours. The peers are the bench programs union_clipper and union_geos
+# (bench/peers, built when their libraries are found), looked for beside
+# vexa-cli's build in bench/peers; VEXA_PEERS names those to run (default
+# "clipper geos"). A peer makes the squares in memory and times the union
+# alone: no file is read and no reply written.
+#
+# For every job it runs `wc -w` and the job in turn RUNS times and prints
+#   - the job's time over the time of `wc -w` just before it, best and median;
+#   - the median time: the whole process for vexa-cli, the union alone for a
+#     peer (its own count); then the median CPU time of the process;
+#   - the peak resident memory (maximum over the runs, from /usr/bin/time -v)
+#     and that over the file's size.
+# Lines then compare vexa-cli's whole job with each peer's union.
+set -eu
+
+cli=${1:-build/default/cli/vexa-cli}
+runs=${2:-3}
+n=${VEXA_GRID:-1000}
+peers=${VEXA_PEERS:-clipper geos}
+[ -x "$cli" ] || { echo "no vexa-cli at $cli (build the default preset first)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+peerdir=$(dirname "$cli")/../bench/peers
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# "SECONDS KIB CPU": wall time, peak resident memory and CPU seconds of a
+# command; its standard output goes to $dir/out.
+timed() {
+  /usr/bin/time -f '%e %M %U %S' -o "$dir/t" "$@" > "$dir/out"
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$dir/t"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+best() { sort -g | head -n 1; }
+
+# job NAME OWN COMMAND...: prints one row and leaves the median time in
+# $dir/last. With OWN=own the time is the first line the command prints
+# (a peer's union alone), otherwise the process's wall time.
+job() {
+  name=$1 own=$2
+  shift 2
+  : > "$dir/ratios"
+  : > "$dir/times"
+  : > "$dir/rss"
+  : > "$dir/cpus"
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    w=$(timed wc -w "$file" | cut -d' ' -f1)
+    echo "$w" >> "$dir/wc"
+    set -- $(timed "$@") "$@"
+    t=$1 kib=$2 cpu=$3
+    shift 3
+    [ "$own" = own ] && t=$(head -n 1 "$dir/out")
+    echo "$t" >> "$dir/times"
+    echo "$cpu" >> "$dir/cpus"
+    echo "$kib" >> "$dir/rss"
+    awk -v t="$t" -v w="$w" 'BEGIN { if (w < 0.01) w = 0.01; printf "%.2f\n", t / w }' >> "$dir/ratios"
+    i=$((i + 1))
+  done
+  size=$(wc -c < "$file")
+  peak=$(sort -g "$dir/rss" | tail -n 1)
+  med=$(median < "$dir/times")
+  echo "$med" > "$dir/last"
+  printf '%-30s %-15s %7ss %7ss  %5d MiB  %4.1fx\n' "$name" \
+    "$(best < "$dir/ratios")-$(median < "$dir/ratios")x" "$med" "$(median < "$dir/cpus")" $((peak / 1024)) \
+    "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
+  if [ "$own" = own ]; then sed -n '2p' "$dir/out" | sed 's/^/    result: /'; fi
+}
+
+file=$dir/overlap$n.txt
+"$(dirname "$0")/make-overlap-grid.sh" "$n" "$file"
+out=$dir/reply.txt
+: > "$dir/wc"
+
+echo "vexa-cli: $cli, $runs runs; $n x $n overlapping squares, $(($(wc -c < "$file") / 1000000)) MB"
+printf '%-30s %-15s %8s %8s  %9s  %s\n' "job" "vs wc -w" "time" "CPU" "peak" "peak/file"
+job "vexa-cli --outline" wall "$cli" --outline --output "$out" "$file"
+cli_time=$(cat "$dir/last")
+echo "    result: $(grep -c . "$out") reply lines"
+for peer in $peers; do
+  program=$peerdir/union_$peer
+  if [ ! -x "$program" ]; then
+    echo "union_$peer: not built (its library was not found)"
+    continue
+  fi
+  job "$peer union alone" own "$program" "$n"
+  echo "$cli_time $(cat "$dir/last")" |
+    awk -v p="$peer" '{ printf "    vexa-cli --outline, the whole job, over the %s union: %.2fx\n", p, $1 / $2 }'
+done
+echo "wc -w median: $(median < "$dir/wc")s"

@@ -1,0 +1,201 @@
+// The join pass: straight pieces on one line that meet end to end made one
+// line, arcs of one ellipse that meet end to end one arc (TracePasses.h).
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "TracePasses.h"
+#include "TraceSpatial.h"
+#include "Tracer.h"
+
+namespace {
+
+using namespace vexa_trace;
+
+// The far end of piece `line` seen from its end `end` (0 its first point).
+std::array<double, 2> Far(const TTraceSeg& s, int end) {
+  return end == 0 ? std::array<double, 2>{s.x2, s.y2} : std::array<double, 2>{s.x1, s.y1};
+}
+
+// a and b go on from the point p on one line in opposite directions: both
+// far ends lie within the tolerance of the line through the other's far end
+// and p, on opposite sides of p.
+bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
+               const std::array<double, 2>& b) {
+  const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (!(la > 0.0) || !(lb > 0.0) || !std::isfinite(la + lb)) return false;
+  const double cross = ax * by - ay * bx;
+  // The distance of each far end from the line through the other.
+  if (std::fabs(cross) > kTol * std::max(la, lb)) return false;
+  return ax * bx + ay * by < 0.0;
+}
+
+void JoinLines(TTrace& trace) {
+  const size_t n = trace.LineCount();
+  std::vector<TTraceSeg> line(n);
+  for (size_t i = 0; i < n; ++i) line[i] = trace.Line(i);
+  // The end points, joined within the tolerance; per point its line ends.
+  TPoints points(n);
+  std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
+  std::vector<int32_t> count;
+  for (size_t i = 0; i < n; ++i) {
+    const TTraceSeg& l = line[i];
+    if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
+    for (int w = 0; w < 2; ++w) {
+      const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
+      if (static_cast<size_t>(p) >= count.size()) count.resize(static_cast<size_t>(p) + 1, 0);
+      ++count[static_cast<size_t>(p)];
+      at[i][static_cast<size_t>(w)] = p;
+    }
+  }
+  std::vector<int32_t> start(count.size() + 1, 0);
+  for (size_t p = 0; p < count.size(); ++p) start[p + 1] = start[p] + count[p];
+  std::vector<int32_t> ends(static_cast<size_t>(start.back()));
+  std::vector<int32_t> fill(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    for (int w = 0; w < 2; ++w) {
+      const int32_t p = at[i][static_cast<size_t>(w)];
+      if (p >= 0) ends[static_cast<size_t>(fill[static_cast<size_t>(p)]++)] = static_cast<int32_t>(2 * i) + w;
+    }
+  }
+  // Per line end, the line end it continues into: the one end at its point
+  // that goes on along its line, where exactly one does.
+  std::vector<int32_t> next(2 * n, -1);
+  for (size_t p = 0; p + 1 < start.size(); ++p) {
+    const int32_t b = start[p], e = start[p + 1];
+    if (e - b < 2 || e - b > 64) continue;
+    for (int32_t u = b; u < e; ++u) {
+      const int32_t eu = ends[static_cast<size_t>(u)];
+      const TTraceSeg& lu = line[static_cast<size_t>(eu / 2)];
+      const std::array<double, 2> pu = eu % 2 == 0 ? std::array<double, 2>{lu.x1, lu.y1}
+                                                   : std::array<double, 2>{lu.x2, lu.y2};
+      int32_t match = -1, matches = 0;
+      for (int32_t v = b; v < e; ++v) {
+        const int32_t ev = ends[static_cast<size_t>(v)];
+        if (ev / 2 == eu / 2) continue;
+        if (Continues(pu, Far(lu, eu % 2), Far(line[static_cast<size_t>(ev / 2)], ev % 2))) {
+          match = ev;
+          ++matches;
+        }
+      }
+      if (matches == 1) next[static_cast<size_t>(eu)] = match;
+    }
+  }
+  // Links both ways only.
+  for (size_t k = 0; k < 2 * n; ++k) {
+    const int32_t m = next[k];
+    if (m >= 0 && next[static_cast<size_t>(m)] != static_cast<int32_t>(k)) next[k] = -1;
+  }
+  // Each run of joined lines becomes one line where its first line stands,
+  // in that line's direction, from the far end behind its start to the far
+  // end beyond its end. A run that closes on itself stays as it is.
+  std::vector<char> used(n, 0);
+  std::vector<TTraceSeg> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (used[i]) continue;
+    used[i] = 1;
+    TTraceSeg joined = line[i];
+    bool closed = false;
+    // Forward from the end point (end 1), then backward from the start.
+    std::array<double, 2> tail{line[i].x2, line[i].y2};
+    for (int32_t from = static_cast<int32_t>(2 * i + 1); next[static_cast<size_t>(from)] >= 0;) {
+      const int32_t to = next[static_cast<size_t>(from)];
+      if (used[static_cast<size_t>(to / 2)]) {
+        closed = true;
+        break;
+      }
+      used[static_cast<size_t>(to / 2)] = 1;
+      tail = Far(line[static_cast<size_t>(to / 2)], to % 2);
+      from = to ^ 1;
+    }
+    std::array<double, 2> head{line[i].x1, line[i].y1};
+    if (!closed) {
+      for (int32_t from = static_cast<int32_t>(2 * i); next[static_cast<size_t>(from)] >= 0;) {
+        const int32_t to = next[static_cast<size_t>(from)];
+        if (used[static_cast<size_t>(to / 2)]) break;
+        used[static_cast<size_t>(to / 2)] = 1;
+        head = Far(line[static_cast<size_t>(to / 2)], to % 2);
+        from = to ^ 1;
+      }
+    }
+    joined.x1 = head[0];
+    joined.y1 = head[1];
+    joined.x2 = tail[0];
+    joined.y2 = tail[1];
+    out.push_back(joined);
+  }
+  trace.list.Release();
+  trace.segs = std::move(out);
+  trace.form = TTrace::TForm::kFlat;
+}
+
+constexpr double kAngleTol = 1e-9;  // degrees
+
+void JoinArcs(TTrace& trace) {
+  std::vector<TTraceArc> arcs;
+  TTraceArc curves[2];
+  for (const TTraceSource& s : trace.arcs.solids) {
+    const int k = TraceSolidCurves(*trace.store, s, curves);
+    for (int i = 0; i < k; ++i) arcs.push_back(curves[i]);
+  }
+  arcs.insert(arcs.end(), trace.arcs.pieces.begin(), trace.arcs.pieces.end());
+  // Partial arcs of one ellipse, by their exact values; whole ones stay.
+  std::map<std::tuple<double, double, double, double, double>, std::vector<size_t>> groups;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    const TTraceArc& a = arcs[i];
+    if (a.circle || (a.sa == 0.0 && a.ea == 0.0)) continue;
+    groups[std::make_tuple(a.x, a.y, a.r, a.h, a.ka)].push_back(i);
+  }
+  std::vector<char> gone(arcs.size(), 0);
+  for (auto& [key, members] : groups) {
+    if (members.size() < 2) continue;
+    // Follow each arc's end to an arc that starts there, and take it in.
+    bool changed = true;
+    while (changed) {
+      changed = false;
+      for (size_t a : members) {
+        if (gone[a] || (arcs[a].sa == 0.0 && arcs[a].ea == 0.0)) continue;
+        for (size_t b : members) {
+          if (b == a || gone[b]) continue;
+          const double gap = std::fabs(arcs[a].ea - arcs[b].sa);
+          if (!(gap < kAngleTol || std::fabs(gap - 360.0) < kAngleTol)) continue;
+          arcs[a].ea = arcs[b].ea;
+          gone[b] = 1;
+          changed = true;
+          // Closed: the whole ellipse, a circle where it is round.
+          const double shut = std::fabs(arcs[a].ea - arcs[a].sa);
+          if (shut < kAngleTol || std::fabs(shut - 360.0) < kAngleTol) {
+            if (std::fabs(arcs[a].h - 1.0) < kTol) {
+              arcs[a].circle = true;
+            }
+            arcs[a].sa = 0.0;
+            arcs[a].ea = 0.0;
+            break;
+          }
+        }
+      }
+    }
+  }
+  std::vector<TTraceArc> out;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    if (!gone[i]) out.push_back(arcs[i]);
+  }
+  trace.arcs.solids.clear();
+  trace.arcs.pieces = std::move(out);
+}
+
+}  // namespace
+
+void TraceJoin(TTrace& trace) {
+  assert(trace.form != TTrace::TForm::kRaw && trace.store != nullptr);
+  JoinLines(trace);
+  JoinArcs(trace);
+}

@@ -1,0 +1,73 @@
+// The passes over a trace model (TraceModel.h). TraceSolids runs them in the
+// order the options call for: diagonals, then dedupe or merge (with outline),
+// then chain. Each states what form of the straight pieces it takes and
+// gives; none touches the elliptic pieces.
+#pragma once
+
+#include "TraceModel.h"
+
+// Takes the raw form and keeps it: each quadrilateral's diagonal from its
+// first corner to its third follows its four sides.
+void TraceDiagonals(TTrace& trace);
+
+// Takes the raw form and gives the listed one: every raw piece once, in the
+// order first met; two pieces are one when all four coordinates differ by
+// less than 1e-10, in the same direction or reversed, and the first keeps
+// its coordinates (the edge list, TracerEdges.h). Triangles' and
+// quadrilaterals' sides stay in the store's corners; the round solids' edges
+// are kept where the raw form had them.
+void TraceDedupe(TTrace& trace);
+
+// Takes the raw form and gives the flat one. Pieces that lie on one line
+// (both end points of each within 1e-10 of the line through the other) are
+// split at each other's end points, end points closer than 1e-10 along the
+// line being one point, and every stretch that a piece covers is given once.
+// Stretches keep the direction of the first piece that covers them, and its
+// solid, and take the coordinates of the first end point given at each split
+// point, so that a piece alone on its line comes back unchanged. With
+// outline, a stretch is given only when the pieces along it have filled area
+// on one side of it only, and its side says which; the diagonals are left
+// out. The stretches are ordered by the first piece that covers them, then
+// along that piece; stretches shorter than 1e-10 in both coordinates (which
+// the line record drops) are left out. Groups collinear pieces through a hash
+// of the normalised line, so the cost grows with the number of pieces times
+// the log of the pieces on one line.
+void TraceMerge(TTrace& trace, bool outline);
+
+// Takes the raw form and gives the flat one: the merge with outline, and then
+// the outline of the union of the solids' filled areas. Each stretch and each round solid's
+// curve is split where another solid's boundary crosses or touches it, and a
+// part is left out when its middle lies inside another solid's area (not on
+// its boundary, within the tolerance); neighbouring parts that stay are one
+// again. Curves of one ellipse are first merged as the merge does collinear
+// pieces. The area of a triangle is its triangle, of a quadrilateral its
+// polygon (both loops of one whose sides cross), of a round solid what its
+// curves and edges enclose. The curves become pieces of their own
+// (arcs.pieces): a curve kept whole is given as it came (a circle stays a
+// circle), a cut one as arcs of its ellipse; parts keep their solid.
+//
+// With colours, the borders where the colour seen changes are kept too: every
+// stretch and curve is split as above, and a part is kept when the colours
+// seen a small step (1e-7, more far from the origin) to either side of its
+// middle differ. The colour seen at a point is that of the last solid, in the
+// selection's order, whose area holds it (the colour number, and for colour
+// 10 the solid's own colour too); none where no solid does.
+void TraceUnite(TTrace& trace, bool colours = false);
+
+// Takes the listed or flat form and gives the flat one. Straight pieces that
+// go on from a common end point along one line (each far end within 1e-10 of
+// the line through the other's, on opposite sides), where exactly one piece
+// goes on from each, become one line: where the first of them stands, in its
+// direction, with its solid. Partial arcs of one ellipse (the same centre,
+// radius, flatness and tilt) whose end and start angles meet within 1e-9
+// degrees become one arc, the whole ellipse (a circle where it is round) when
+// they close. The elliptic pieces become pieces of their own.
+void TraceJoin(TTrace& trace);
+
+// Takes the listed or flat form and keeps it, adding the chains: pieces whose
+// end points meet within 1e-10 are joined end to end (reversed where needed)
+// while exactly two pieces meet at the point; each chain starts where the
+// first of its pieces appears, a closed chain from that first piece on.
+// Pieces that the line record would drop take no part (they are not linked,
+// and so not written).
+void TraceChain(TTrace& trace);

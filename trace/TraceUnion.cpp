@@ -1,0 +1,913 @@
+// The union pass: the outline of the union of the solids' filled areas
+// (TracePasses.h).
+//
+// The merge with outline has already split collinear pieces at each other's
+// end points and kept the stretches with filled area on one side only. What
+// is left to do is what collinear pieces cannot see: a stretch (or a curve)
+// that crosses another solid's boundary is split there, and every part whose
+// middle lies inside another solid's area is left out. A part whose middle
+// lies on another solid's boundary (within the tolerance) is not inside it:
+// along a shared stretch the merge has decided already.
+//
+// Curves of one ellipse (the same circle solid twice, a ring over a circle)
+// are first merged among themselves, as the merge does for collinear pieces:
+// split at each other's ends, and every stretch of the ellipse with filled
+// area on one side only kept once.
+//
+// Candidates are found through a uniform grid of the solids' bounding boxes.
+// Parts that survive whole are given back as they came, so that solids that
+// only meet edge to edge keep the merge's stretches, and a circle that nothing
+// cuts stays a circle.
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Memory.h"
+#include "TracePasses.h"
+#include "TraceRaw.h"
+#include "Tracer.h"
+#include "TraceSpatial.h"
+
+namespace {
+
+using namespace vexa_trace;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+struct TPt {
+  double x, y;
+};
+
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// How near a point may come to a boundary and still count as on it: the
+// tolerance, widened with the size of the coordinates for their rounding.
+double Margin(double x, double y) {
+  return 4.0 * kTol + 1e-12 * std::max(std::fabs(x), std::fabs(y));
+}
+
+// An ellipse, or an arc of it: P(t) = (cx, cy) + Rot(k) . (r cos t, r h sin t),
+// t from t0 counter-clockwise through `sweep` (2 pi for the whole ellipse).
+// Left without initialisers, so that a shape with room for two costs nothing
+// to make; EllOf gives every field a value.
+struct TEll {
+  double cx, cy, r, h, c, s;
+  double t0, sweep;
+  bool full;
+
+  TPt At(double t) const {
+    const double xp = r * std::cos(t), yp = r * h * std::sin(t);
+    return TPt{cx + xp * c - yp * s, cy + xp * s + yp * c};
+  }
+  // The point in the ellipse's own frame, where the ellipse is the unit circle.
+  TPt Local(double x, double y) const {
+    const double dx = x - cx, dy = y - cy;
+    return TPt{(dx * c + dy * s) / r, (-dx * s + dy * c) / (r * h)};
+  }
+  // Where t lies past the start, in [0, 2 pi).
+  double Past(double t) const {
+    double d = std::fmod(t - t0, kTwoPi);
+    if (d < 0.0) d += kTwoPi;
+    return d;
+  }
+  bool In(double t, double eps) const {
+    if (full) return true;
+    const double d = Past(t);
+    return d <= sweep + eps || d >= kTwoPi - eps;
+  }
+  // Strictly inside the arc, away from its ends by eps.
+  bool Inside(double t, double eps) const {
+    if (full) return true;
+    const double d = Past(t);
+    return d > eps && d < sweep - eps;
+  }
+  // A bound of the distance from a point to the whole ellipse, from below.
+  double NearBound(double x, double y) const {
+    const TPt p = Local(x, y);
+    return std::fabs(std::hypot(p.x, p.y) - 1.0) * r * std::min(1.0, std::fabs(h));
+  }
+  // An angular tolerance that covers the tolerance along the curve.
+  double AngleEps() const { return 8.0 * kTol / (r * std::min(1.0, std::fabs(h))) + 1e-12; }
+};
+
+TEll EllOf(const TTraceArc& a) {
+  TEll e;
+  e.t0 = 0.0;
+  e.sweep = kTwoPi;
+  e.full = true;
+  e.cx = a.x;
+  e.cy = a.y;
+  e.r = a.r;
+  e.h = a.circle ? 1.0 : a.h;
+  const double k = a.circle ? 0.0 : a.ka / 180.0 * kPi;
+  e.c = std::cos(k);
+  e.s = std::sin(k);
+  if (a.circle || (a.sa == 0.0 && a.ea == 0.0)) return e;
+  e.full = false;
+  e.t0 = a.sa / 180.0 * kPi;
+  double sweep = a.ea / 180.0 * kPi - e.t0;
+  if (sweep <= 0.0) sweep += kTwoPi;
+  e.sweep = sweep;
+  return e;
+}
+
+// The boundary of one solid with area, as the raw trace has it.
+struct TShape {
+  TTraceSource source;
+  int ns = 0, ne = 0;
+  TPt a[4], b[4];  // straight pieces a[i] -> b[i]
+  TEll ell[2];
+  bool convex = false;  // a convex polygon: a triangle, or a quadrilateral without a dent
+  double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+};
+
+void Bound(TShape& sh) {
+  sh.minX = sh.minY = HUGE_VAL;
+  sh.maxX = sh.maxY = -HUGE_VAL;
+  auto take = [&sh](double x, double y) {
+    sh.minX = std::min(sh.minX, x);
+    sh.maxX = std::max(sh.maxX, x);
+    sh.minY = std::min(sh.minY, y);
+    sh.maxY = std::max(sh.maxY, y);
+  };
+  for (int i = 0; i < sh.ns; ++i) {
+    take(sh.a[i].x, sh.a[i].y);
+    take(sh.b[i].x, sh.b[i].y);
+  }
+  for (int i = 0; i < sh.ne; ++i) {
+    const TEll& e = sh.ell[i];
+    const double w = e.r * std::max(1.0, std::fabs(e.h));
+    take(e.cx - w, e.cy - w);
+    take(e.cx + w, e.cy + w);
+  }
+}
+
+// The polygon's shape; with check, false for one with a number that is not
+// finite or without area.
+bool PolygonShape(const double* x, const double* y, int n, TTraceSource src, TShape& sh,
+                  bool check) {
+  if (check && (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0)) return false;
+  sh.source = src;
+  sh.ns = n;
+  sh.ne = 0;
+  int pos = 0, neg = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n, k = (i + 2) % n;
+    sh.a[i] = TPt{x[i], y[i]};
+    sh.b[i] = TPt{x[j], y[j]};
+    const double c = Cross(x[j] - x[i], y[j] - y[i], x[k] - x[j], y[k] - y[j]);
+    pos += c > 0.0;
+    neg += c < 0.0;
+  }
+  sh.convex = pos == 0 || neg == 0;
+  Bound(sh);
+  return true;
+}
+
+// Distance from p to the segment a -> b.
+double SegDist(TPt p, TPt a, TPt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Whether p lies inside the solid's area, away from its boundary by more than
+// the margin. Polygons by the crossings of a ray along +x (each corner taken
+// as just above or below the ray by the half-open rule, so that a ray through
+// a corner counts once); solids with curves by the crossings of rays in a few
+// directions, until one meets no corner and touches no curve.
+bool StrictlyInside(const TShape& sh, TPt p) {
+  if (p.x < sh.minX || p.x > sh.maxX || p.y < sh.minY || p.y > sh.maxY) return false;
+  const double m = Margin(p.x, p.y);
+  if (sh.convex && sh.ne == 0) {
+    // On the inner side of every edge by more than the margin.
+    int pos = 0, neg = 0;
+    for (int i = 0; i < sh.ns; ++i) {
+      const double ex = sh.b[i].x - sh.a[i].x, ey = sh.b[i].y - sh.a[i].y;
+      const double c = Cross(ex, ey, p.x - sh.a[i].x, p.y - sh.a[i].y);
+      const double far = m * m * (ex * ex + ey * ey);
+      if (c > 0.0 && c * c > far) {
+        ++pos;
+      } else if (c < 0.0 && c * c > far) {
+        ++neg;
+      } else if (ex != 0.0 || ey != 0.0) {
+        return false;
+      }
+    }
+    return pos == 0 || neg == 0;
+  }
+  for (int i = 0; i < sh.ns; ++i) {
+    if (SegDist(p, sh.a[i], sh.b[i]) <= m) return false;
+  }
+  for (int i = 0; i < sh.ne; ++i) {
+    const TEll& e = sh.ell[i];
+    if (e.NearBound(p.x, p.y) <= m) {
+      // Near the ellipse: on the curve unless away from the arc.
+      const TPt q = e.Local(p.x, p.y);
+      if (e.In(std::atan2(q.y, q.x), 0.01)) return false;
+    }
+  }
+  if (sh.ne == 0) {
+    bool odd = false;
+    for (int i = 0; i < sh.ns; ++i) {
+      const TPt a = sh.a[i], b = sh.b[i];
+      if ((a.y > p.y) != (b.y > p.y)) {
+        const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+        if (x > p.x) odd = !odd;
+      }
+    }
+    return odd;
+  }
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const double angle = 0.3 + 1.7 * attempt;
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    bool odd = false, clear = true;
+    for (int i = 0; i < sh.ns && clear; ++i) {
+      const TPt a = sh.a[i], b = sh.b[i];
+      const double ex = b.x - a.x, ey = b.y - a.y;
+      const double den = Cross(dx, dy, ex, ey);
+      if (den == 0.0) continue;
+      const double lam = Cross(a.x - p.x, a.y - p.y, ex, ey) / den;
+      const double u = Cross(a.x - p.x, a.y - p.y, dx, dy) / den;
+      if (lam <= 0.0) continue;
+      if (std::fabs(u) < 1e-9 || std::fabs(u - 1.0) < 1e-9) clear = false;
+      if (u > 0.0 && u < 1.0) odd = !odd;
+    }
+    for (int i = 0; i < sh.ne && clear; ++i) {
+      const TEll& e = sh.ell[i];
+      const TPt o = e.Local(p.x, p.y);
+      const double ux = (dx * e.c + dy * e.s) / e.r, uy = (-dx * e.s + dy * e.c) / (e.r * e.h);
+      const double A = ux * ux + uy * uy, B = 2.0 * (o.x * ux + o.y * uy), C = o.x * o.x + o.y * o.y - 1.0;
+      const double disc = B * B - 4.0 * A * C;
+      if (disc < 0.0) continue;
+      if (disc <= 1e-12 * B * B + 1e-14) {
+        clear = false;  // the ray touches the ellipse
+        break;
+      }
+      const double sq = std::sqrt(disc);
+      for (double lam : {(-B - sq) / (2.0 * A), (-B + sq) / (2.0 * A)}) {
+        if (lam <= 0.0) continue;
+        const double t = std::atan2(o.y + lam * uy, o.x + lam * ux);
+        if (!e.full && !e.Inside(t, 1e-9) && e.In(t, 1e-9)) clear = false;
+        if (e.Inside(t, 1e-9)) odd = !odd;
+      }
+    }
+    if (clear) return odd;
+  }
+  return false;
+}
+
+// Where the segment p0 -> p1 meets the ellipse's arc: parameters s in (lo, hi).
+void SegEllCuts(TPt p0, TPt p1, const TEll& e, double lo, double hi, std::vector<double>& out,
+                std::vector<double>* angles = nullptr) {
+  const TPt a = e.Local(p0.x, p0.y), b = e.Local(p1.x, p1.y);
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double A = dx * dx + dy * dy, B = 2.0 * (a.x * dx + a.y * dy), C = a.x * a.x + a.y * a.y - 1.0;
+  if (!(A > 0.0)) return;
+  double disc = B * B - 4.0 * A * C;
+  if (disc < 0.0) {
+    if (disc < -1e-9 * B * B) return;
+    disc = 0.0;  // touches
+  }
+  const double sq = std::sqrt(disc);
+  for (double s : {(-B - sq) / (2.0 * A), (-B + sq) / (2.0 * A)}) {
+    if (!(s > lo && s < hi)) continue;
+    const double t = std::atan2(a.y + s * dy, a.x + s * dx);
+    if (!e.In(t, e.AngleEps())) continue;
+    out.push_back(s);
+    if (angles != nullptr) angles->push_back(t);
+  }
+}
+
+// The uniform grid of the solids' bounding boxes.
+class TGrid {
+ public:
+  // Files the n boxes box[0..n) (minX, minY, maxX, maxY).
+  void Build(const std::vector<std::array<double, 4>>& box) {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& b : box) {
+      minX = std::min(minX, b[0]);
+      minY = std::min(minY, b[1]);
+      maxX = std::max(maxX, b[2]);
+      maxY = std::max(maxY, b[3]);
+    }
+    const size_t n = box.size();
+    if (n == 0 || !(maxX - minX < 1e300) || !(maxY - minY < 1e300)) {
+      nx_ = ny_ = 1;
+      x0_ = y0_ = 0.0;
+      cell_ = 1.0;
+    } else {
+      const double w = std::max(maxX - minX, 1e-300), hgt = std::max(maxY - minY, 1e-300);
+      cell_ = std::max(std::sqrt(w * hgt / static_cast<double>(n)) * 1.5, std::max(w, hgt) / 4096.0);
+      nx_ = static_cast<size_t>(std::min(4096.0, std::floor(w / cell_) + 1.0));
+      ny_ = static_cast<size_t>(std::min(4096.0, std::floor(hgt / cell_) + 1.0));
+      x0_ = minX;
+      y0_ = minY;
+    }
+    start_.assign(nx_ * ny_ + 1, 0);
+    stamp_.assign(n, 0);
+    // Solids over many cells are looked at by every query instead.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = 0; i < n; ++i) {
+        size_t ax, ay, bx, by;
+        Range(box[i][0], box[i][1], box[i][2], box[i][3], ax, ay, bx, by);
+        if ((bx - ax + 1) * (by - ay + 1) > 64) {
+          if (pass == 0) big_.push_back(static_cast<uint32_t>(i));
+          continue;
+        }
+        for (size_t y = ay; y <= by; ++y) {
+          for (size_t x = ax; x <= bx; ++x) {
+            if (pass == 0) {
+              ++start_[y * nx_ + x + 1];
+            } else {
+              item_[fill_[y * nx_ + x]++] = static_cast<uint32_t>(i);
+            }
+          }
+        }
+      }
+      if (pass == 0) {
+        for (size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
+        item_.resize(start_.back());
+        fill_.assign(start_.begin(), start_.end() - 1);
+      }
+    }
+    vexa::Release(fill_);
+  }
+
+  // The solids whose boxes may meet the box, each once.
+  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out) {
+    out.clear();
+    if (++now_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      now_ = 1;
+    }
+    for (uint32_t i : big_) out.push_back(i);
+    size_t ax, ay, bx, by;
+    Range(minX, minY, maxX, maxY, ax, ay, bx, by);
+    for (size_t y = ay; y <= by; ++y) {
+      for (size_t x = ax; x <= bx; ++x) {
+        const size_t c = y * nx_ + x;
+        for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+          const uint32_t i = item_[k];
+          if (stamp_[i] != now_) {
+            stamp_[i] = now_;
+            out.push_back(i);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  size_t Clamp(double v, double origin, size_t n) const {
+    const double c = std::floor((v - origin) / cell_);
+    if (!(c > 0.0)) return 0;
+    if (c >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<size_t>(c);
+  }
+  void Range(double minX, double minY, double maxX, double maxY, size_t& ax, size_t& ay,
+             size_t& bx, size_t& by) const {
+    ax = Clamp(minX, x0_, nx_);
+    bx = Clamp(maxX, x0_, nx_);
+    ay = Clamp(minY, y0_, ny_);
+    by = Clamp(maxY, y0_, ny_);
+  }
+
+  size_t nx_ = 1, ny_ = 1;
+  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+  std::vector<uint32_t> start_, item_, fill_, big_;
+  std::vector<uint32_t> stamp_;
+  uint32_t now_ = 0;
+};
+
+class TUnion final : public TPieceFilter {
+ public:
+  TUnion(TTrace& trace, bool colours) : trace_(trace), JG_(*trace.store), colours_(colours) {}
+
+  void Run() {
+    {
+      std::vector<std::array<double, 4>> box;
+      Shapes(box);
+      grid_.Build(box);
+    }
+    // The merge hands every stretch to Keep as it makes it, so that only
+    // the parts that stay are ever held.
+    // For the colour borders every stretch is looked at, shared or not.
+    if (colours_) Orders();
+    MergePieces(trace_, !colours_, this);
+    Curves();
+  }
+
+  // The parts of a stretch that cross no other solid's area.
+  void Keep(const TTraceSeg& seg, std::vector<TTraceSeg>& out) override {
+    const TPt p0{seg.x1, seg.y1}, p1{seg.x2, seg.y2};
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    if (!(len > 0.0) || !std::isfinite(len)) {
+      out.push_back(seg);
+      return;
+    }
+    const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
+                            std::max(std::fabs(p0.y), std::fabs(p1.y)));
+    const double reach = m + (colours_ ? Step(p0, p1) : 0.0);
+    grid_.Query(std::min(p0.x, p1.x) - reach, std::min(p0.y, p1.y) - reach,
+                std::max(p0.x, p1.x) + reach, std::max(p0.y, p1.y) + reach, cand_);
+    Show();
+    const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
+    // Wholly within a convex solid: both ends in it or on it, the middle
+    // inside.
+    for (size_t k = 0; k < shownN_; ++k) {
+      const TShape& sh = shown_[k];
+      if (!colours_ && sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) &&
+          Within(sh, p1, m)) {
+        return;
+      }
+    }
+    cuts_.clear();
+    const double lo = m / len, hi = 1.0 - m / len;
+    for (size_t j = 0; j < shownN_; ++j) {
+      const TShape& sh = shown_[j];
+      for (int k = 0; k < sh.ns; ++k) SegSegCuts(p0, p1, len, sh.a[k], sh.b[k], lo, hi, cuts_);
+      for (int k = 0; k < sh.ne; ++k) SegEllCuts(p0, p1, sh.ell[k], lo, hi, cuts_);
+    }
+    std::sort(cuts_.begin(), cuts_.end());
+    KeepParts(seg, p0, p1, len, cuts_, out);
+  }
+
+ private:
+  // The solids with area: polygons are read from the store when needed,
+  // round solids' boundaries kept in round_.
+  struct TRegion {
+    TTraceSource source;
+    uint32_t round;  // index in round_ for a round solid
+  };
+
+  // Fills sh with solid i's shape, writing only the fields its kind uses.
+  void Shape(uint32_t i, TShape& sh) const {
+    const TRegion& r = region_[i];
+    if (r.source.kind == TSolidKind::kSld3) {
+      const TJwwEntSld3& s = JG_.EntSld3[r.source.index];
+      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
+      PolygonShape(x, y, 3, r.source, sh, false);
+    } else if (r.source.kind == TSolidKind::kSld4) {
+      const TJwwEntSld4& s = JG_.EntSld4[r.source.index];
+      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
+      PolygonShape(x, y, 4, r.source, sh, false);
+    } else {
+      sh = round_[r.round];
+    }
+  }
+
+  // The candidates' shapes, in shown_.
+  void Show() {
+    if (shown_.size() < cand_.size()) shown_.resize(cand_.size());
+    shownN_ = cand_.size();
+    for (size_t k = 0; k < cand_.size(); ++k) Shape(cand_[k], shown_[k]);
+  }
+
+  void Shapes(std::vector<std::array<double, 4>>& box) {
+    const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
+    const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
+    TShape sh;
+    for (size_t i = 0; i < n3; ++i) {
+      const TJwwEntSld3& s = JG_.EntSld3[i];
+      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
+      const TTraceSource src{TSolidKind::kSld3, static_cast<uint32_t>(i)};
+      if (PolygonShape(x, y, 3, src, sh, true)) {
+        region_.push_back(TRegion{src, 0});
+        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
+      }
+    }
+    for (size_t i = 0; i < n4; ++i) {
+      const TJwwEntSld4& s = JG_.EntSld4[i];
+      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
+      const TTraceSource src{TSolidKind::kSld4, static_cast<uint32_t>(i)};
+      if (PolygonShape(x, y, 4, src, sh, true)) {
+        region_.push_back(TRegion{src, 0});
+        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
+      }
+    }
+    for (const TTraceSource& src : trace_.arcs.solids) {
+      TRoundShape round;
+      if (!RoundShape(JG_, src, round)) continue;
+      TShape s;
+      s.source = src;
+      for (int i = 0; i < round.ne; ++i) {
+        const TTraceSeg& e = round.edge[i];
+        if (Short(e.x1, e.y1, e.x2, e.y2)) continue;
+        s.a[s.ns] = TPt{e.x1, e.y1};
+        s.b[s.ns++] = TPt{e.x2, e.y2};
+      }
+      for (int i = 0; i < round.nc; ++i) {
+        const TTraceArc& c = round.curve[i];
+        if (!(c.r > kTol) || !(c.circle || std::fabs(c.h) > kTol)) continue;
+        s.ell[s.ne++] = EllOf(c);
+        curves_.push_back(TCurve{c, round.fillsInside[i]});
+      }
+      if (s.ne == 0) continue;
+      Bound(s);
+      region_.push_back(TRegion{src, static_cast<uint32_t>(round_.size())});
+      box.push_back({s.minX, s.minY, s.maxX, s.maxY});
+      round_.push_back(s);
+    }
+  }
+
+  // Inside some solid of the candidates, away from its boundary.
+  // How far off a stretch its sides' colours are looked at: well beyond the
+  // margin, well within any drawn detail.
+  static double Step(TPt a, TPt b) {
+    return 1e-7 + 1e-9 * std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+  }
+
+  // Each solid's place in the selection, for the colour seen.
+  void Orders() {
+    order3_.assign(UsedCount(JG_.EntSld3, JG_.EntSld3N), 0);
+    order4_.assign(UsedCount(JG_.EntSld4, JG_.EntSld4N), 0);
+    orderC_.assign(UsedCount(JG_.EntSldC, JG_.EntSldCN), 0);
+    orderO_.assign(UsedCount(JG_.EntSldO, JG_.EntSldON), 0);
+    orderG_.assign(UsedCount(JG_.EntSldG, JG_.EntSldGN), 0);
+    const size_t n = UsedCount(JG_.EntNo, JG_.EntN);
+    for (size_t k = 0; k < n; ++k) {
+      const TJwwEntNo& e = JG_.EntNo[k];
+      std::vector<uint32_t>* order = e.yn == ykSld3   ? &order3_
+                                     : e.yn == ykSld4 ? &order4_
+                                     : e.yn == ykSldC ? &orderC_
+                                     : e.yn == ykSldO ? &orderO_
+                                     : e.yn == ykSldG ? &orderG_
+                                                      : nullptr;
+      if (order != nullptr && e.no >= 0 && static_cast<size_t>(e.no) < order->size()) {
+        (*order)[static_cast<size_t>(e.no)] = static_cast<uint32_t>(k + 1);
+      }
+    }
+  }
+
+  // The colour seen at p: that of the last solid in the selection whose
+  // area holds p (its colour number; for colour 10 its own colour too), -1
+  // where none does.
+  int64_t Seen(TPt p) const {
+    uint32_t best = 0;
+    int64_t colour = -1;
+    for (size_t k = 0; k < shownN_; ++k) {
+      const TShape& sh = shown_[k];
+      if (!StrictlyInside(sh, p)) continue;
+      const TTraceSource s = sh.source;
+      uint32_t order = 0;
+      const TJwwEntAttr* att = nullptr;
+      int32_t rgb = 0;
+      switch (s.kind) {
+        case TSolidKind::kSld3:
+          order = order3_[s.index], att = &JG_.EntSld3[s.index].att, rgb = JG_.EntSld3[s.index].Color;
+          break;
+        case TSolidKind::kSld4:
+          order = order4_[s.index], att = &JG_.EntSld4[s.index].att, rgb = JG_.EntSld4[s.index].Color;
+          break;
+        case TSolidKind::kSldC:
+          order = orderC_[s.index], att = &JG_.EntSldC[s.index].att, rgb = JG_.EntSldC[s.index].Color;
+          break;
+        case TSolidKind::kSldO:
+          order = orderO_[s.index], att = &JG_.EntSldO[s.index].att, rgb = JG_.EntSldO[s.index].Color;
+          break;
+        case TSolidKind::kSldG:
+          order = orderG_[s.index], att = &JG_.EntSldG[s.index].att, rgb = JG_.EntSldG[s.index].Color;
+          break;
+      }
+      if (colour >= 0 && order < best) continue;
+      best = order;
+      colour = att->Col == 10 ? (int64_t{1} << 40) | static_cast<uint32_t>(rgb)
+                              : static_cast<int64_t>(static_cast<uint32_t>(att->Col));
+    }
+    return colour;
+  }
+
+  // The colours seen a step to either side of p (along the normal (nx, ny))
+  // differ.
+  bool Border(TPt p, double nx, double ny, double step) const {
+    return Seen(TPt{p.x + step * nx, p.y + step * ny}) != Seen(TPt{p.x - step * nx, p.y - step * ny});
+  }
+
+  bool Covered(TPt p) const {
+    for (size_t k = 0; k < shownN_; ++k) {
+      if (StrictlyInside(shown_[k], p)) return true;
+    }
+    return false;
+  }
+
+  // p lies in the convex solid or on its boundary.
+  static bool Within(const TShape& sh, TPt p, double m) {
+    int pos = 0, neg = 0;
+    for (int i = 0; i < sh.ns; ++i) {
+      const double ex = sh.b[i].x - sh.a[i].x, ey = sh.b[i].y - sh.a[i].y;
+      const double c = Cross(ex, ey, p.x - sh.a[i].x, p.y - sh.a[i].y);
+      if (c > 0.0 && c * c > m * m * (ex * ex + ey * ey)) ++pos;
+      if (c < 0.0 && c * c > m * m * (ex * ex + ey * ey)) ++neg;
+    }
+    return pos == 0 || neg == 0;
+  }
+
+  static void SegSegCuts(TPt p0, TPt p1, double len, TPt q0, TPt q1, double lo, double hi,
+                         std::vector<double>& cuts) {
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y, ex = q1.x - q0.x, ey = q1.y - q0.y;
+    const double elen = std::hypot(ex, ey);
+    const double den = Cross(dx, dy, ex, ey);
+    if (!(std::fabs(den) > 1e-12 * len * elen)) return;  // parallel
+    const double s = Cross(q0.x - p0.x, q0.y - p0.y, ex, ey) / den;
+    const double u = Cross(q0.x - p0.x, q0.y - p0.y, dx, dy) / den;
+    const double eu = Margin(q0.x, q0.y) / elen;
+    if (s > lo && s < hi && u >= -eu && u <= 1.0 + eu) cuts.push_back(s);
+  }
+
+  // The parts of seg between its cuts whose middles no candidate covers, the
+  // neighbouring ones joined; seg itself when no part is left out.
+  void KeepParts(const TTraceSeg& seg, TPt p0, TPt p1, double len,
+                 const std::vector<double>& cuts, std::vector<TTraceSeg>& out) {
+    // The split points, closer ones than the tolerance as one.
+    pts_.assign(1, 0.0);
+    for (double c : cuts) {
+      if ((c - pts_.back()) * len > kTol) pts_.push_back(c);
+    }
+    if ((1.0 - pts_.back()) * len <= kTol) pts_.pop_back();
+    pts_.push_back(1.0);
+    auto at = [&](double t) {
+      if (t == 0.0) return p0;
+      if (t == 1.0) return p1;
+      return TPt{p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y)};
+    };
+    double runStart = -1.0;
+    for (size_t k = 0; k + 1 < pts_.size(); ++k) {
+      const double t = (pts_[k] + pts_[k + 1]) / 2.0;
+      const TPt mp = at(t);
+      const bool kept =
+          colours_ ? Border(mp, (p1.y - p0.y) / len, -(p1.x - p0.x) / len, Step(p0, p1)) : !Covered(mp);
+      if (kept && runStart < 0.0) runStart = pts_[k];
+      if ((!kept || k + 2 == pts_.size()) && runStart >= 0.0) {
+        const double runEnd = kept ? pts_[k + 1] : pts_[k];
+        const TPt a = at(runStart), b = at(runEnd);
+        runStart = -1.0;
+        if (Short(a.x, a.y, b.x, b.y)) continue;
+        TTraceSeg piece = seg;
+        piece.x1 = a.x;
+        piece.y1 = a.y;
+        piece.x2 = b.x;
+        piece.y2 = b.y;
+        out.push_back(piece);
+      }
+    }
+  }
+
+  struct TCurve {
+    TTraceArc arc;
+    bool fillsInside;
+  };
+
+  // The curves: merged with those of the same ellipse, cut where other
+  // boundaries cross them, and the parts no other solid covers kept.
+  void Curves() {
+    std::vector<TTraceArc> out;
+    // Curves of one ellipse, by their exact values.
+    std::map<std::tuple<double, double, double, double, double>, std::vector<size_t>> groups;
+    std::vector<size_t> groupOf(curves_.size());
+    for (size_t i = 0; i < curves_.size(); ++i) {
+      const TTraceArc& a = curves_[i].arc;
+      const auto key = std::make_tuple(a.x, a.y, a.r, a.circle ? 1.0 : a.h, a.circle ? 0.0 : a.ka);
+      groups[key].push_back(i);
+    }
+    // Per curve, the stretches of its ellipse it is the first to give:
+    // [from, to] in radians past its own start.
+    std::vector<std::vector<std::pair<double, double>>> gives(curves_.size());
+    for (auto& [key, members] : groups) {
+      if (members.size() == 1) {
+        const TEll e = EllOf(curves_[members[0]].arc);
+        gives[members[0]].push_back({0.0, e.sweep});
+        continue;
+      }
+      SameEllipse(members, gives);
+    }
+    std::vector<double> cuts, angles;
+    for (size_t i = 0; i < curves_.size(); ++i) {
+      const TTraceArc& arc = curves_[i].arc;
+      const TEll e = EllOf(arc);
+      const double w = e.r * std::max(1.0, std::fabs(e.h));
+      const double m = Margin(e.cx + w, e.cy + w);
+      grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
+      Show();
+      for (const auto& [from, to] : gives[i]) {
+        // Cut points, as parameters past the curve's start.
+        cuts.clear();
+        const double eps = e.AngleEps();
+        for (size_t q = 0; q < shownN_; ++q) {
+          const TShape& sh = shown_[q];
+          for (int j = 0; j < sh.ns; ++j) {
+            const double elen = std::hypot(sh.b[j].x - sh.a[j].x, sh.b[j].y - sh.a[j].y);
+            const double eu = elen > 0.0 ? Margin(sh.a[j].x, sh.a[j].y) / elen : 0.0;
+            angles.clear();
+            scratch_.clear();
+            SegEllCuts(sh.a[j], sh.b[j], TEll{e.cx, e.cy, e.r, e.h, e.c, e.s, 0.0, kTwoPi, true}, -eu, 1.0 + eu,
+                       scratch_, &angles);
+            for (double t : angles) cuts.push_back(e.Past(t));
+          }
+          for (int j = 0; j < sh.ne; ++j) EllEllCuts(e, sh.ell[j], cuts);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        pts_.assign(1, from);
+        for (double c : cuts) {
+          if (c > pts_.back() + eps && c < to - eps) pts_.push_back(c);
+        }
+        pts_.push_back(to);
+        const bool whole = from == 0.0 && to == e.sweep;
+        double runStart = -1.0;
+        size_t kept = 0;
+        std::vector<std::pair<double, double>> runs;
+        for (size_t k = 0; k + 1 < pts_.size(); ++k) {
+          const TPt mid = e.At(e.t0 + (pts_[k] + pts_[k + 1]) / 2.0);
+          bool keep;
+          if (colours_) {
+            // The normal of the curve at the middle.
+            const double tm = e.t0 + (pts_[k] + pts_[k + 1]) / 2.0;
+            const double tx = -e.r * std::sin(tm), ty = e.r * e.h * std::cos(tm);
+            const double wx = tx * e.c - ty * e.s, wy = tx * e.s + ty * e.c;
+            const double wl = std::hypot(wx, wy);
+            keep = wl > 0.0 && Border(mid, wy / wl, -wx / wl, Step(mid, mid) + 1e-9 * e.r);
+          } else {
+            keep = !Covered(mid);
+          }
+          kept += keep;
+          if (keep && runStart < 0.0) runStart = pts_[k];
+          if ((!keep || k + 2 == pts_.size()) && runStart >= 0.0) {
+            runs.push_back({runStart, keep ? pts_[k + 1] : pts_[k]});
+            runStart = -1.0;
+          }
+        }
+        if (whole && kept + 1 == pts_.size()) {
+          out.push_back(arc);  // nothing left out: the curve as it came
+          continue;
+        }
+        // A whole ellipse cut once or more runs on across its start: the
+        // last run and the first are one.
+        if (e.full && runs.size() >= 2 && runs.front().first == 0.0 && runs.back().second == kTwoPi) {
+          runs.front().first = runs.back().first - kTwoPi;
+          runs.pop_back();
+        }
+        for (const auto& [a, b] : runs) {
+          if (!(b - a > eps)) continue;
+          TTraceArc piece = arc;
+          piece.circle = false;
+          piece.h = arc.circle ? 1.0 : arc.h;
+          piece.ka = arc.circle ? 0.0 : arc.ka;
+          piece.sa = TraceReduceTurns((e.t0 + a) * 180.0 / kPi);
+          piece.ea = TraceReduceTurns((e.t0 + b) * 180.0 / kPi);
+          if (piece.sa == piece.ea) continue;
+          out.push_back(piece);
+        }
+      }
+    }
+    trace_.arcs.solids.clear();
+    trace_.arcs.pieces = std::move(out);
+  }
+
+  // Curves of one ellipse: split at each other's ends; each stretch with
+  // filled area on one side only goes to the first curve that covers it.
+  void SameEllipse(const std::vector<size_t>& members,
+                   std::vector<std::vector<std::pair<double, double>>>& gives) {
+    // Absolute parameters (radians, [0, 2 pi)) of every curve's ends.
+    std::vector<double> cut{0.0};
+    std::vector<TEll> ells;
+    for (size_t i : members) {
+      const TEll e = EllOf(curves_[i].arc);
+      ells.push_back(e);
+      if (!e.full) {
+        cut.push_back(std::fmod(std::fmod(e.t0, kTwoPi) + kTwoPi, kTwoPi));
+        cut.push_back(std::fmod(std::fmod(e.t0 + e.sweep, kTwoPi) + kTwoPi, kTwoPi));
+      }
+    }
+    cut.push_back(kTwoPi);
+    std::sort(cut.begin(), cut.end());
+    std::vector<double> pts{cut[0]};
+    for (double c : cut) {
+      if (c > pts.back() + 1e-12) pts.push_back(c);
+    }
+    if (pts.back() < kTwoPi) pts.push_back(kTwoPi);
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+      const double t = (pts[k] + pts[k + 1]) / 2.0;
+      int in = 0, outside = 0;
+      size_t first = SIZE_MAX;
+      for (size_t g = 0; g < members.size(); ++g) {
+        if (!ells[g].Inside(t, 0.0)) continue;
+        (curves_[members[g]].fillsInside ? in : outside) += 1;
+        if (first == SIZE_MAX) first = g;
+      }
+      if (first == SIZE_MAX || (!colours_ && (in > 0) == (outside > 0))) continue;
+      const TEll& e = ells[first];
+      double from = e.Past(pts[k]);
+      double to = from + (pts[k + 1] - pts[k]);
+      auto& list = gives[members[first]];
+      if (!list.empty() && std::fabs(list.back().second - from) < 1e-12) {
+        list.back().second = to;  // continues the last stretch
+      } else {
+        list.push_back({from, to});
+      }
+    }
+    // A stretch ending at the curve's own end and one from its start are one
+    // round a whole ellipse.
+    for (size_t g = 0; g < members.size(); ++g) {
+      auto& list = gives[members[g]];
+      if (ells[g].full && list.size() >= 2 && list.front().first == 0.0 &&
+          std::fabs(list.back().second - kTwoPi) < 1e-12) {
+        list.front().first = list.back().first - kTwoPi;
+        list.pop_back();
+      }
+    }
+  }
+
+  // Where the ellipse b crosses the curve of a, as parameters of a past its
+  // start: circles exactly, other ellipses by a search along a.
+  static void EllEllCuts(const TEll& a, const TEll& b, std::vector<double>& cuts) {
+    if (a.cx == b.cx && a.cy == b.cy && a.r == b.r && a.h == b.h && a.c == b.c && a.s == b.s) return;
+    const double eps = b.AngleEps();
+    if (std::fabs(a.h - 1.0) < kTol && std::fabs(b.h - 1.0) < kTol) {
+      const double dx = b.cx - a.cx, dy = b.cy - a.cy;
+      const double d = std::hypot(dx, dy);
+      if (!(d > 0.0)) return;
+      const double x = (d * d + a.r * a.r - b.r * b.r) / (2.0 * d);
+      double y2 = a.r * a.r - x * x;
+      if (y2 < 0.0) {
+        if (y2 < -4.0 * kTol * a.r) return;
+        y2 = 0.0;
+      }
+      const double y = std::sqrt(y2);
+      const double base = std::atan2(dy, dx);
+      const double ang = std::atan2(y, x);
+      for (double world : {base - ang, base + ang}) {
+        // world is the angle in the drawing; a's parameter is measured from its tilt.
+        const double t = world - std::atan2(a.s, a.c);
+        const TPt p = a.At(t);
+        const TPt q = b.Local(p.x, p.y);
+        if (!b.In(std::atan2(q.y, q.x), eps)) continue;
+        cuts.push_back(a.Past(t));
+      }
+      return;
+    }
+    // Sign changes of b's implicit function along a, refined by halving.
+    constexpr int kSteps = 96;
+    auto f = [&](double t) {
+      const TPt p = a.At(a.t0 + t);
+      const TPt q = b.Local(p.x, p.y);
+      return q.x * q.x + q.y * q.y - 1.0;
+    };
+    const double span = a.full ? kTwoPi : a.sweep;
+    double t0 = 0.0, f0 = f(0.0);
+    for (int k = 1; k <= kSteps; ++k) {
+      const double t1 = span * k / kSteps;
+      const double f1 = f(t1);
+      if ((f0 < 0.0) != (f1 < 0.0)) {
+        double lo = t0, hi = t1, flo = f0;
+        for (int it = 0; it < 60; ++it) {
+          const double mid = (lo + hi) / 2.0;
+          const double fm = f(mid);
+          if ((fm < 0.0) == (flo < 0.0)) {
+            lo = mid;
+            flo = fm;
+          } else {
+            hi = mid;
+          }
+        }
+        const double t = (lo + hi) / 2.0;
+        const TPt p = a.At(a.t0 + t);
+        const TPt q = b.Local(p.x, p.y);
+        if (b.In(std::atan2(q.y, q.x), eps)) cuts.push_back(t);
+      }
+      t0 = t1;
+      f0 = f1;
+    }
+  }
+
+  TTrace& trace_;
+  const TJGdata& JG_;
+  std::vector<TRegion> region_;
+  std::vector<TShape> round_, shown_;
+  std::vector<TCurve> curves_;
+  size_t shownN_ = 0;
+  const bool colours_;
+  std::vector<uint32_t> order3_, order4_, orderC_, orderO_, orderG_;
+  std::vector<double> cuts_;
+  TGrid grid_;
+  std::vector<uint32_t> cand_;
+  std::vector<double> pts_, scratch_;
+};
+
+}  // namespace
+
+void TraceUnite(TTrace& trace, bool colours) {
+  assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
+  TUnion(trace, colours).Run();
+}

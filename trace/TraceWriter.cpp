@@ -1,0 +1,97 @@
+// The one writer of the trace: the model's pieces as records of the reply.
+
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+#include "Tracer.h"
+
+namespace {
+
+bool ArcRecorded(const TTraceArc& c) {
+  return c.circle ? TJGdata::CircleRecorded(c.r) : TJGdata::ArcRecorded(c.r, c.h);
+}
+
+bool LineRecorded(const TTraceSeg& l) { return TJGdata::LineRecorded(l.x1, l.y1, l.x2, l.y2); }
+
+void WriteArc(TJGdata& JG, const TTraceArc& c) {
+  if (c.circle) {
+    JG.S_Circle(c.x, c.y, c.r);
+  } else {
+    JG.S_Arc(c.x, c.y, c.r, c.sa, c.ea, c.h, c.ka);
+  }
+}
+
+void WriteLine(TJGdata& JG, const TTraceSeg& l, bool reversed) {
+  if (reversed) {
+    JG.S_Line(l.x2, l.y2, l.x1, l.y1);
+  } else {
+    JG.S_Line(l.x1, l.y1, l.x2, l.y2);
+  }
+}
+
+void WriteChains(TJGdata& JG, const TTrace& trace) {
+  const std::vector<TTraceLink>& links = trace.chains;
+  for (size_t k = 0; k < links.size();) {
+    if (links[k].last) {  // a chain of one link is a plain line
+      WriteLine(JG, trace.Line(links[k].line), links[k].reversed != 0);
+      ++k;
+      continue;
+    }
+    JG.S_PLineStart();
+    for (;; ++k) {
+      WriteLine(JG, trace.Line(links[k].line), links[k].reversed != 0);
+      if (links[k].last) break;
+    }
+    ++k;
+    JG.S_PLineEnd();
+  }
+}
+
+}  // namespace
+
+void WriteTrace(TJGdata& JG, const TTrace& trace) {
+  assert(trace.store != nullptr);
+  // The pieces kept in the store's corners are read from there: the store
+  // has not moved since the trace was made.
+  assert(trace.form != TTrace::TForm::kListed ||
+         trace.list.HoldsSolids(trace.store->EntSld3.data(), trace.store->EntSld4.data()));
+  TTraceArc curves[2];
+  for (const TTraceSource& s : trace.arcs.solids) {
+    const int n = TraceSolidCurves(*trace.store, s, curves);
+    for (int i = 0; i < n; ++i) WriteArc(JG, curves[i]);
+  }
+  for (const TTraceArc& c : trace.arcs.pieces) WriteArc(JG, c);
+
+  if (!trace.chains.empty()) {
+    WriteChains(JG, trace);
+    return;
+  }
+  // Room for every line record at once, their bytes estimated from the first
+  // thousand, so that the reply does not move while it grows.
+  const size_t lines = trace.LineCount();
+  JG.t_Mem.Reserve(lines, 0);
+  const size_t used = JG.t_Mem.ByteCount();
+  for (size_t i = 0; i < lines; ++i) {
+    if (i == 1000) JG.t_Mem.Reserve(0, (JG.t_Mem.ByteCount() - used) / 1000 * (lines - i) * 9 / 8);
+    WriteLine(JG, trace.Line(i), false);
+  }
+}
+
+size_t TraceRecordCount(const TTrace& trace) {
+  assert(trace.store != nullptr);
+  size_t n = 0;
+  TTraceArc curves[2];
+  for (const TTraceSource& s : trace.arcs.solids) {
+    const int k = TraceSolidCurves(*trace.store, s, curves);
+    for (int i = 0; i < k; ++i) n += ArcRecorded(curves[i]);
+  }
+  for (const TTraceArc& c : trace.arcs.pieces) n += ArcRecorded(c);
+  const size_t lines = trace.LineCount();
+  for (size_t i = 0; i < lines; ++i) n += LineRecorded(trace.Line(i));
+  // Every straight piece is one link of the chains; a chain of more than one
+  // link is bracketed by "pl" and "#".
+  const std::vector<TTraceLink>& links = trace.chains;
+  for (size_t k = 1; k < links.size(); ++k) n += links[k].last && !links[k - 1].last ? 2 : 0;
+  return n;
+}
