@@ -419,16 +419,11 @@ bool PieceArc(const TTraceArc& c, TSvgArc& a) {
 
 // Every elliptic piece of the trace that is written, in the order written.
 template <class Draw>
-void ForEachArc(const TTrace& trace, Draw&& draw) {
-  TTraceArc curves[2];
+void ForEachSvgArc(const TTrace& trace, Draw&& draw) {
   TSvgArc a;
-  for (const TTraceSource& s : trace.arcs.solids) {
-    const int n = TraceSolidCurves(*trace.store, s, curves);
-    for (int i = 0; i < n; ++i)
-      if (PieceArc(curves[i], a)) draw(a);
-  }
-  for (const TTraceArc& c : trace.arcs.pieces)
+  ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) {
     if (PieceArc(c, a)) draw(a);
+  });
 }
 
 // A straight piece as it is written: from its first end point to its second,
@@ -535,7 +530,7 @@ class TPicture {
                 text.y + len * std::sin(text.angle / 180.0 * kPi));
       }
     }
-    ForEachArc(trace_, [&box](const TSvgArc& a) { box.Arc(a, false); });
+    ForEachSvgArc(trace_, [&box](const TSvgArc& a) { box.Arc(a, false); });
     TTraceSeg l;
     for (size_t i = 0; i < trace_.LineCount(); ++i) {
       if (!PieceLine(trace_, i, false, l)) continue;
@@ -678,7 +673,7 @@ class TPicture {
       AppendNum(ends, y);
       ends += "h0";
     };
-    ForEachArc(trace_, [&](const TSvgArc& a) {
+    ForEachSvgArc(trace_, [&](const TSvgArc& a) {
       out_ << "<path d=\"";
       DrawArc(data, a);
       out_ << "\"/>\n";

@@ -141,12 +141,7 @@ constexpr double kAngleTol = 1e-9;  // degrees
 
 void JoinArcs(TTrace& trace) {
   std::vector<TTraceArc> arcs;
-  TTraceArc curves[2];
-  for (const TTraceSource& s : trace.arcs.solids) {
-    const int k = TraceSolidCurves(*trace.store, s, curves);
-    for (int i = 0; i < k; ++i) arcs.push_back(curves[i]);
-  }
-  arcs.insert(arcs.end(), trace.arcs.pieces.begin(), trace.arcs.pieces.end());
+  ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) { arcs.push_back(c); });
   // Partial arcs of one ellipse, by their exact values; whole ones stay.
   std::map<std::tuple<double, double, double, double, double>, std::vector<size_t>> groups;
   for (size_t i = 0; i < arcs.size(); ++i) {

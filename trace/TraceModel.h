@@ -28,6 +28,18 @@ class TTraceArcs {
 // then the inner one), in out[0..n). Zero for a solid that is not round.
 int TraceSolidCurves(const TJGdata& JG, TTraceSource solid, TTraceArc out[2]);
 
+// Calls f(arc) for every elliptic piece of arcs in the order written: the
+// curves of `solids`, read from the store JG, then `pieces`.
+template <class F>
+void ForEachArc(const TJGdata& JG, const TTraceArcs& arcs, F&& f) {
+  TTraceArc curves[2];
+  for (const TTraceSource& s : arcs.solids) {
+    const int n = TraceSolidCurves(JG, s, curves);
+    for (int i = 0; i < n; ++i) f(curves[i]);
+  }
+  for (const TTraceArc& c : arcs.pieces) f(c);
+}
+
 // How the straight pieces are chained into polyline blocks: every straight
 // piece once, in the order written; `last` ends a chain. A chain of one link
 // is written as a plain line.

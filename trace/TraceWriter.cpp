@@ -56,12 +56,7 @@ void WriteTrace(TJGdata& JG, const TTrace& trace) {
   // has not moved since the trace was made.
   assert(trace.form != TTrace::TForm::kListed ||
          trace.list.HoldsSolids(trace.store->EntSld3.data(), trace.store->EntSld4.data()));
-  TTraceArc curves[2];
-  for (const TTraceSource& s : trace.arcs.solids) {
-    const int n = TraceSolidCurves(*trace.store, s, curves);
-    for (int i = 0; i < n; ++i) WriteArc(JG, curves[i]);
-  }
-  for (const TTraceArc& c : trace.arcs.pieces) WriteArc(JG, c);
+  ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) { WriteArc(JG, c); });
 
   if (!trace.chains.empty()) {
     WriteChains(JG, trace);
@@ -81,12 +76,7 @@ void WriteTrace(TJGdata& JG, const TTrace& trace) {
 size_t TraceRecordCount(const TTrace& trace) {
   assert(trace.store != nullptr);
   size_t n = 0;
-  TTraceArc curves[2];
-  for (const TTraceSource& s : trace.arcs.solids) {
-    const int k = TraceSolidCurves(*trace.store, s, curves);
-    for (int i = 0; i < k; ++i) n += ArcRecorded(curves[i]);
-  }
-  for (const TTraceArc& c : trace.arcs.pieces) n += ArcRecorded(c);
+  ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) { n += ArcRecorded(c); });
   const size_t lines = trace.LineCount();
   for (size_t i = 0; i < lines; ++i) n += LineRecorded(trace.Line(i));
   // Every straight piece is one link of the chains; a chain of more than one
