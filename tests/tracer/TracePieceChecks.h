@@ -52,12 +52,7 @@ inline Pieces CollectPieces(const TJGdata& JG, const TTrace& trace) {
   Pieces p;
   p.lines.reserve(trace.LineCount());
   for (size_t i = 0; i < trace.LineCount(); ++i) p.lines.push_back(trace.Line(i));
-  for (const TTraceSource& s : trace.arcs.solids) {
-    TTraceArc c[2];
-    const int n = TraceSolidCurves(JG, s, c);
-    for (int k = 0; k < n; ++k) p.arcs.push_back(c[k]);
-  }
-  p.arcs.insert(p.arcs.end(), trace.arcs.pieces.begin(), trace.arcs.pieces.end());
+  ForEachArc(JG, trace.arcs, [&p](const TTraceArc& c) { p.arcs.push_back(c); });
   return p;
 }
 
