@@ -282,6 +282,22 @@ bool StrictlyInside(const TShape& sh, TPt p) {
   return false;
 }
 
+// Whether the solid's boundary passes within the margin of p.
+bool NearBoundary(const TShape& sh, TPt p) {
+  const double m = Margin(p.x, p.y);
+  if (p.x < sh.minX - m || p.x > sh.maxX + m || p.y < sh.minY - m || p.y > sh.maxY + m) return false;
+  for (int i = 0; i < sh.ns; ++i) {
+    if (SegDist(p, sh.a[i], sh.b[i]) <= m) return true;
+  }
+  for (int i = 0; i < sh.ne; ++i) {
+    const TEll& e = sh.ell[i];
+    if (e.NearBound(p.x, p.y) > m) continue;
+    const TPt q = e.Local(p.x, p.y);
+    if (e.In(std::atan2(q.y, q.x), 0.01)) return true;
+  }
+  return false;
+}
+
 // Where the segment p0 -> p1 meets the ellipse's arc: parameters s in (lo, hi).
 void SegEllCuts(TPt p0, TPt p1, const TEll& e, double lo, double hi, std::vector<double>& out,
                 std::vector<double>* angles = nullptr) {
@@ -553,6 +569,7 @@ class TUnion final : public TPieceFilter {
   }
   TTop TopOf(TTraceSource s) const {
     if (!colours_) return TTop{};
+    assert(s.index < ranks_[static_cast<size_t>(s.kind)].size());
     return TopOf(s, ranks_[static_cast<size_t>(s.kind)][s.index]);
   }
 
@@ -590,24 +607,35 @@ class TUnion final : public TPieceFilter {
     }
   }
 
-  // The last solid among the candidates whose area holds p, away from its
-  // boundary.
-  TTop Over(TPt p) const {
-    TTop top;
-    for (size_t k = 0; k < shownN_; ++k) {
-      if (StrictlyInside(shown_[k], p)) top.Take(TopOf(shown_[k].source));
-    }
-    return top;
-  }
+  // How far off a boundary the side a solid fills is looked at, where the
+  // solid's own boundary passes by within the margin: well beyond the margin,
+  // well within any drawn detail.
+  static double Step(TPt p) { return 1e-7 + 1e-9 * std::max(std::fabs(p.x), std::fabs(p.y)); }
 
-  // The colours seen on the two sides of a boundary at p: on each side that
-  // of the last of the solids whose areas hold p and the solids along the
-  // boundary on that side. A border where they differ.
+  // The colours seen on the two sides of a boundary at p, `one` the side the
+  // unit normal n points to: on each side the last of the solids along the
+  // boundary on that side (one, other) and of the solids whose areas hold p.
+  // The solids whose own boundaries run along it there (along(sh)) are the
+  // tops' to tell. Any other solid's boundary meets it only where it was cut,
+  // so that p lies on one side of it; but where it passes within the margin
+  // of p (touching the boundary there, or off it by less than the margin),
+  // which sides it fills is seen a step off p. A border where they differ.
   using TSides = std::pair<int64_t, int64_t>;
-  TSides Sides(TPt p, TTop one, TTop other) const {
-    const TTop over = Over(p);
-    one.Take(over);
-    other.Take(over);
+  template <class Along>
+  TSides Sides(TPt p, TPt n, TTop one, TTop other, Along&& along) const {
+    for (size_t k = 0; k < shownN_; ++k) {
+      const TShape& sh = shown_[k];
+      const TTop top = TopOf(sh.source);
+      if (top.rank <= std::min(one.rank, other.rank)) continue;  // below both
+      if (StrictlyInside(sh, p)) {
+        one.Take(top);
+        other.Take(top);
+      } else if (!along(sh) && NearBoundary(sh, p)) {
+        const double step = Step(p);
+        if (StrictlyInside(sh, TPt{p.x + step * n.x, p.y + step * n.y})) one.Take(top);
+        if (StrictlyInside(sh, TPt{p.x - step * n.x, p.y - step * n.y})) other.Take(top);
+      }
+    }
     return {one.colour, other.colour};
   }
 
@@ -681,7 +709,25 @@ class TUnion final : public TPieceFilter {
     for (size_t k = 0; k + 1 < pts_.size(); ++k) {
       const double t = (pts_[k] + pts_[k + 1]) / 2.0;
       const TPt mp = at(t);
-      const TSides sides = colours_ ? Sides(mp, left, right) : TSides{};
+      // A solid runs along seg where one of its sides lies on seg's line
+      // (as the merge finds them) and passes by mp.
+      auto along = [&](const TShape& sh) {
+        const double m = Margin(mp.x, mp.y);
+        for (int i = 0; i < sh.ns; ++i) {
+          const TPt a = sh.a[i], b = sh.b[i];
+          const double elen = std::hypot(b.x - a.x, b.y - a.y);
+          if (std::fabs(Cross(p1.x - p0.x, p1.y - p0.y, a.x - p0.x, a.y - p0.y)) <= kTol * len &&
+              std::fabs(Cross(p1.x - p0.x, p1.y - p0.y, b.x - p0.x, b.y - p0.y)) <= kTol * len &&
+              std::fabs(Cross(b.x - a.x, b.y - a.y, p0.x - a.x, p0.y - a.y)) <= kTol * elen &&
+              std::fabs(Cross(b.x - a.x, b.y - a.y, p1.x - a.x, p1.y - a.y)) <= kTol * elen &&
+              SegDist(mp, a, b) <= m) {
+            return true;
+          }
+        }
+        return false;
+      };
+      const TSides sides =
+          colours_ ? Sides(mp, TPt{-(p1.y - p0.y) / len, (p1.x - p0.x) / len}, left, right, along) : TSides{};
       const bool kept = colours_ ? sides.first != sides.second : !Covered(mp);
       if (runStart >= 0.0 && (!kept || sides != runSides)) flush(pts_[k]);
       if (kept && runStart < 0.0) {
@@ -775,7 +821,26 @@ class TUnion final : public TPieceFilter {
         std::vector<TSides> runsSides;
         for (size_t k = 0; k + 1 < pts_.size(); ++k) {
           const TPt mid = e.At(e.t0 + (pts_[k] + pts_[k + 1]) / 2.0);
-          const TSides sides = colours_ ? Sides(mid, give.in, give.out) : TSides{};
+          // A solid runs along the curve where one of its curves is of the
+          // same ellipse (as the curves were grouped) and passes by mid.
+          auto along = [&](const TShape& sh) {
+            for (int j = 0; j < sh.ne; ++j) {
+              const TEll& f = sh.ell[j];
+              if (f.cx == e.cx && f.cy == e.cy && f.r == e.r && f.h == e.h && f.c == e.c && f.s == e.s) {
+                const TPt q = f.Local(mid.x, mid.y);
+                if (f.In(std::atan2(q.y, q.x), f.AngleEps())) return true;
+              }
+            }
+            return false;
+          };
+          TSides sides;
+          if (colours_) {
+            // The outward normal of the ellipse at mid.
+            const double tm = e.t0 + (pts_[k] + pts_[k + 1]) / 2.0;
+            const double gx = std::cos(tm), gy = std::sin(tm) / e.h;
+            const double nx = gx * e.c - gy * e.s, ny = gx * e.s + gy * e.c, nl = std::hypot(nx, ny);
+            sides = Sides(mid, TPt{nx / nl, ny / nl}, give.out, give.in, along);
+          }
           const bool keep = colours_ ? sides.first != sides.second : !Covered(mid);
           if (runStart >= 0.0 && (!keep || sides != runSides)) {
             runs.push_back({runStart, pts_[k]});
