@@ -53,11 +53,13 @@ void TraceMerge(TTrace& trace, bool outline);
 // number, and for colour 10 the solid's own colour too); none where no solid
 // does. On each side of a part that is the last of the solids whose areas
 // hold its middle (away from their boundaries) and of those whose boundaries
-// run along it with their areas on that side. Neighbouring parts kept that
-// see the same two colours are one piece; where the colours change along a
-// boundary, another border meets it, and the pieces end there. Solids
-// missing from the selection's order list rank below those in it, by kind
-// and index as the tracer takes them.
+// run along it with their areas on that side; a solid whose boundary passes
+// within the tolerance of the middle without running along the part (a curve
+// touching it) is looked at 1e-7 (more far from the origin) to either side.
+// Neighbouring parts kept that see the same two colours are one piece; where
+// the colours change along a boundary, another border meets it, and the
+// pieces end there. Solids missing from the selection's order list rank below
+// those in it, by kind and index as the tracer takes them.
 void TraceUnite(TTrace& trace, bool colours = false);
 
 // Takes the listed or flat form and gives the flat one. Straight pieces that
