@@ -91,8 +91,9 @@ struct TEnd {
 
 class TMerger {
  public:
-  TMerger(std::vector<TTraceSeg> edges, bool outline, TPieceFilter* filter)
-      : edges_(std::move(edges)), outline_(outline), filter_(filter) {}
+  TMerger(std::vector<TTraceSeg> edges, bool outline, TPieceFilter* filter,
+          const TSolidRanks* ranks)
+      : edges_(std::move(edges)), outline_(outline), filter_(filter), ranks_(ranks) {}
 
   std::vector<TTraceSeg> Run() {
     Group();
@@ -132,6 +133,8 @@ class TMerger {
     Release(members);
     Release(start);
     Release(ends_);
+    Release(tops_);
+    Release(byStart_);
     const std::vector<uint32_t> order = Order(edges);
     std::vector<TTraceSeg> out;
     vexa::ReserveLarge(out, pieces_.size());
@@ -224,18 +227,37 @@ class TMerger {
   void Alone(int32_t i) {
     const TTraceSeg& e = edges_[static_cast<size_t>(i)];
     if (outline_ && e.side == 0) return;
-    Emit(i, 0.0, e);
+    TSideTops tops;
+    if (ranks_ != nullptr) Take(tops, e.side, Rank(e), e.Source());
+    Emit(i, 0.0, e, tops);
+  }
+
+  uint64_t Rank(const TTraceSeg& e) const {
+    const std::vector<uint64_t>& r = (*ranks_)[static_cast<size_t>(e.kind)];
+    return e.index < r.size() ? r[e.index] : 0;
+  }
+
+  // The solid of rank `rank` on the given side (+1 left, -1 right, 0 none),
+  // where it is above the top there.
+  static void Take(TSideTops& tops, int side, uint64_t rank, TTraceSource solid) {
+    if (side > 0 && rank > tops.leftRank) {
+      tops.leftRank = rank;
+      tops.left = solid;
+    } else if (side < 0 && rank > tops.rightRank) {
+      tops.rightRank = rank;
+      tops.right = solid;
+    }
   }
 
   // A piece goes out as it is, or as the parts of it the filter keeps, in
   // order along it.
-  void Emit(int32_t first, double along, const TTraceSeg& piece) {
+  void Emit(int32_t first, double along, const TTraceSeg& piece, const TSideTops& tops) {
     if (filter_ == nullptr) {
       pieces_.push_back(TPiece{first, along, piece});
       return;
     }
     parts_.clear();
-    filter_->Keep(piece, parts_);
+    filter_->Keep(piece, tops, parts_);
     for (const TTraceSeg& part : parts_) {
       const double offset = std::hypot(part.x1 - piece.x1, part.y1 - piece.y1);
       pieces_.push_back(TPiece{first, along + offset, part});
@@ -309,6 +331,7 @@ class TMerger {
         free_[static_cast<size_t>(j)] = j + 1;
       }
     }
+    if (ranks_ != nullptr) Tops(m, n, runs);
     int32_t count = 0, left = 0, right = 0;
     for (size_t j = 0; j + 1 < runs; ++j) {
       count += count_[j];
@@ -327,7 +350,56 @@ class TMerger {
       int8_t side = 0;
       if ((left > 0) != (right > 0)) side = (left > 0) == forward ? 1 : -1;
       const TTraceSeg& e = edges_[static_cast<size_t>(first)];
-      Emit(first, along, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side});
+      TSideTops tops;
+      if (ranks_ != nullptr) {
+        tops = tops_[j];
+        if (!forward) {
+          std::swap(tops.leftRank, tops.rightRank);
+          std::swap(tops.left, tops.right);
+        }
+      }
+      Emit(first, along, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side}, tops);
+    }
+  }
+
+  // The tops of every stretch of the group, along the reference direction:
+  // a sweep over the stretches, with the edges that span the stretch in two
+  // heaps by rank (one per filled side), an edge leaving its heap once the
+  // sweep is past it. Each edge goes in and out once.
+  void Tops(const int32_t* m, size_t n, size_t runs) {
+    tops_.assign(runs, TSideTops{});
+    byStart_.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t a = runOf_[2 * k], b = runOf_[2 * k + 1];
+      if (a != b) byStart_.push_back({std::min(a, b), static_cast<int32_t>(k)});
+    }
+    std::sort(byStart_.begin(), byStart_.end());
+    using TEntry = std::pair<uint64_t, int32_t>;  // rank, position in the group
+    std::vector<TEntry> heap[2];
+    size_t next = 0;
+    for (size_t j = 0; j + 1 < runs; ++j) {
+      for (; next < byStart_.size() && byStart_[next].first == static_cast<int32_t>(j); ++next) {
+        const int32_t k = byStart_[next].second;
+        const TTraceSeg& e = edges_[static_cast<size_t>(m[k])];
+        const int32_t a = runOf_[2 * static_cast<size_t>(k)], b = runOf_[2 * static_cast<size_t>(k) + 1];
+        const int side = e.side * (b > a ? 1 : -1);
+        if (side == 0) continue;
+        std::vector<TEntry>& h = heap[side > 0 ? 0 : 1];
+        h.push_back({Rank(e), k});
+        std::push_heap(h.begin(), h.end());
+      }
+      for (int s = 0; s < 2; ++s) {
+        std::vector<TEntry>& h = heap[s];
+        while (!h.empty()) {
+          const auto k = static_cast<size_t>(h.front().second);
+          if (std::max(runOf_[2 * k], runOf_[2 * k + 1]) > static_cast<int32_t>(j)) break;
+          std::pop_heap(h.begin(), h.end());
+          h.pop_back();
+        }
+        if (h.empty()) continue;
+        const TTraceSeg& e = edges_[static_cast<size_t>(m[h.front().second])];
+        Take(tops_[j], s == 0 ? 1 : -1, h.front().first, e.Source());
+      }
     }
   }
 
@@ -346,6 +418,7 @@ class TMerger {
   std::vector<TTraceSeg> edges_;
   const bool outline_;
   TPieceFilter* filter_;
+  const TSolidRanks* ranks_;
   std::vector<TTraceSeg> parts_;
   std::vector<int32_t> group_;  // per edge: its group, -1 for an edge not written
   std::vector<double> len_;     // per edge: its length
@@ -357,15 +430,17 @@ class TMerger {
   std::vector<int32_t> runOf_, runKey_, count_, left_, right_, first_, free_;
   std::vector<double> runT_;
   std::vector<std::array<double, 2>> runPoint_;
+  std::vector<TSideTops> tops_;
+  std::vector<std::pair<int32_t, int32_t>> byStart_;  // (first stretch, position in the group)
 };
 
 }  // namespace
 
-void TraceMerge(TTrace& trace, bool outline) { vexa_trace::MergePieces(trace, outline, nullptr); }
+void TraceMerge(TTrace& trace, bool outline) { vexa_trace::MergePieces(trace, outline, nullptr, nullptr); }
 
 namespace vexa_trace {
 
-void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter) {
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter, const TSolidRanks* ranks) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
   const TJGdata& JG = *trace.store;
   const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
@@ -375,11 +450,11 @@ void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter) {
   // their filled sides for the outline.
   std::vector<TTraceSeg> all;
   vexa::ReserveLarge(all, 3 * n3 + (trace.diagonals ? 5 : 4) * n4 + round);
-  ForEachPolygonPiece(JG, trace.diagonals, outline,
+  ForEachPolygonPiece(JG, trace.diagonals, outline || ranks != nullptr,
                       [&all](const TTraceSeg& e, const TSenRef&) { all.push_back(e); });
   all.insert(all.end(), trace.roundEdges.begin(), trace.roundEdges.end());
   Release(trace.roundEdges);
-  trace.segs = TMerger(std::move(all), outline, filter).Run();
+  trace.segs = TMerger(std::move(all), outline, filter, ranks).Run();
   trace.form = TTrace::TForm::kFlat;
 }
 

@@ -48,10 +48,18 @@ void TraceMerge(TTrace& trace, bool outline);
 //
 // With colours, the borders where the colour seen changes are kept too: every
 // stretch and curve is split as above, and a part is kept when the colours
-// seen a small step (1e-7, more far from the origin) to either side of its
-// middle differ. The colour seen at a point is that of the last solid, in the
-// selection's order, whose area holds it (the colour number, and for colour
-// 10 the solid's own colour too); none where no solid does.
+// seen on its two sides differ. The colour seen at a point is that of the
+// last solid, in the selection's order, whose area holds it (the colour
+// number, and for colour 10 the solid's own colour too); none where no solid
+// does. On each side of a part that is the last of the solids whose areas
+// hold its middle (away from their boundaries) and of those whose boundaries
+// run along it with their areas on that side; a solid whose boundary passes
+// within the tolerance of the middle without running along the part (a curve
+// touching it) is looked at 1e-7 (more far from the origin) to either side.
+// Neighbouring parts kept that see the same two colours are one piece; where
+// the colours change along a boundary, another border meets it, and the
+// pieces end there. Solids missing from the selection's order list rank below
+// those in it, by kind and index as the tracer takes them.
 void TraceUnite(TTrace& trace, bool colours = false);
 
 // Takes the listed or flat form and gives the flat one. Straight pieces that

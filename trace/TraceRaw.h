@@ -2,9 +2,11 @@
 // trace library, for the passes that take the raw form.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "JwwGaibu.h"
 #include "TraceModel.h"
@@ -30,19 +32,35 @@ struct TRoundShape {
 };
 bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape);
 
+// A rank for every solid, by kind (TSolidKind) and index in the store: higher
+// is later in the selection; 0 for none.
+using TSolidRanks = std::array<std::vector<uint64_t>, 5>;
+
+// Of the solids whose boundaries run along a stretch, the one with the
+// highest rank whose area lies on the stretch's left, and the one on its
+// right (looking from its first end point to its second); rank 0 where none
+// does.
+struct TSideTops {
+  uint64_t leftRank = 0, rightRank = 0;
+  TTraceSource left, right;
+};
+
 // What a pass may do with each stretch the merge makes, before it is kept:
 // Keep appends the parts of it that stay (all of it, none, or parts in order
-// along it).
+// along it). The tops are known when the merge was given ranks.
 class TPieceFilter {
  public:
-  virtual void Keep(const TTraceSeg& piece, std::vector<TTraceSeg>& out) = 0;
+  virtual void Keep(const TTraceSeg& piece, const TSideTops& tops, std::vector<TTraceSeg>& out) = 0;
 
  protected:
   ~TPieceFilter() = default;
 };
 
 // TraceMerge, with every stretch passed through the filter where one is given.
-void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter);
+// With ranks, every piece carries its filled side and the filter is told the
+// tops of each stretch, whether or not outline leaves stretches out.
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter,
+                 const TSolidRanks* ranks = nullptr);
 
 inline bool AllFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {

@@ -41,6 +41,19 @@ namespace {
 
 using namespace vexa_trace;
 
+// The tracer's solid kinds (TSolidKind), by their kind codes in the store.
+constexpr int32_t kSolidCodes[5] = {ykSld3, ykSld4, ykSldC, ykSldO, ykSldG};
+static_assert(static_cast<int>(TSolidKind::kSldG) == 4);
+
+// The TSolidKind of a kind code, -1 for a kind that is not a solid the tracer
+// takes.
+constexpr int SolidKindOf(int32_t code) {
+  for (int k = 0; k < 5; ++k) {
+    if (kSolidCodes[k] == code) return k;
+  }
+  return -1;
+}
+
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -269,6 +282,22 @@ bool StrictlyInside(const TShape& sh, TPt p) {
   return false;
 }
 
+// Whether the solid's boundary passes within the margin of p.
+bool NearBoundary(const TShape& sh, TPt p) {
+  const double m = Margin(p.x, p.y);
+  if (p.x < sh.minX - m || p.x > sh.maxX + m || p.y < sh.minY - m || p.y > sh.maxY + m) return false;
+  for (int i = 0; i < sh.ns; ++i) {
+    if (SegDist(p, sh.a[i], sh.b[i]) <= m) return true;
+  }
+  for (int i = 0; i < sh.ne; ++i) {
+    const TEll& e = sh.ell[i];
+    if (e.NearBound(p.x, p.y) > m) continue;
+    const TPt q = e.Local(p.x, p.y);
+    if (e.In(std::atan2(q.y, q.x), 0.01)) return true;
+  }
+  return false;
+}
+
 // Where the segment p0 -> p1 meets the ellipse's arc: parameters s in (lo, hi).
 void SegEllCuts(TPt p0, TPt p1, const TEll& e, double lo, double hi, std::vector<double>& out,
                 std::vector<double>* angles = nullptr) {
@@ -404,14 +433,15 @@ class TUnion final : public TPieceFilter {
     }
     // The merge hands every stretch to Keep as it makes it, so that only
     // the parts that stay are ever held.
-    // For the colour borders every stretch is looked at, shared or not.
-    if (colours_) Orders();
-    MergePieces(trace_, !colours_, this);
+    // For the colour borders every stretch is looked at, shared or not, with
+    // the solids along it on each side.
+    if (colours_) Paints();
+    MergePieces(trace_, !colours_, this, colours_ ? &ranks_ : nullptr);
     Curves();
   }
 
   // The parts of a stretch that cross no other solid's area.
-  void Keep(const TTraceSeg& seg, std::vector<TTraceSeg>& out) override {
+  void Keep(const TTraceSeg& seg, const TSideTops& tops, std::vector<TTraceSeg>& out) override {
     const TPt p0{seg.x1, seg.y1}, p1{seg.x2, seg.y2};
     const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
     if (!(len > 0.0) || !std::isfinite(len)) {
@@ -420,9 +450,8 @@ class TUnion final : public TPieceFilter {
     }
     const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
                             std::max(std::fabs(p0.y), std::fabs(p1.y)));
-    const double reach = m + (colours_ ? Step(p0, p1) : 0.0);
-    grid_.Query(std::min(p0.x, p1.x) - reach, std::min(p0.y, p1.y) - reach,
-                std::max(p0.x, p1.x) + reach, std::max(p0.y, p1.y) + reach, cand_);
+    grid_.Query(std::min(p0.x, p1.x) - m, std::min(p0.y, p1.y) - m, std::max(p0.x, p1.x) + m,
+                std::max(p0.y, p1.y) + m, cand_);
     Show();
     const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
     // Wholly within a convex solid: both ends in it or on it, the middle
@@ -442,7 +471,7 @@ class TUnion final : public TPieceFilter {
       for (int k = 0; k < sh.ne; ++k) SegEllCuts(p0, p1, sh.ell[k], lo, hi, cuts_);
     }
     std::sort(cuts_.begin(), cuts_.end());
-    KeepParts(seg, p0, p1, len, cuts_, out);
+    KeepParts(seg, p0, p1, len, cuts_, tops, out);
   }
 
  private:
@@ -523,77 +552,91 @@ class TUnion final : public TPieceFilter {
     }
   }
 
-  // Inside some solid of the candidates, away from its boundary.
-  // How far off a stretch its sides' colours are looked at: well beyond the
-  // margin, well within any drawn detail.
-  static double Step(TPt a, TPt b) {
-    return 1e-7 + 1e-9 * std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+  // The last solid in the selection met so far, and the colour seen there:
+  // the colour number, and for colour 10 the solid's own colour too; -1
+  // where no solid is.
+  struct TTop {
+    uint64_t rank = 0;
+    int64_t colour = -1;
+
+    void Take(TTop t) {
+      if (t.rank > rank) *this = t;
+    }
+  };
+
+  TTop TopOf(TTraceSource s, uint64_t rank) const {
+    return rank == 0 ? TTop{} : TTop{rank, colour_[static_cast<size_t>(s.kind)][s.index]};
+  }
+  TTop TopOf(TTraceSource s) const {
+    if (!colours_) return TTop{};
+    assert(s.index < ranks_[static_cast<size_t>(s.kind)].size());
+    return TopOf(s, ranks_[static_cast<size_t>(s.kind)][s.index]);
   }
 
-  // Each solid's place in the selection, for the colour seen.
-  void Orders() {
-    order3_.assign(UsedCount(JG_.EntSld3, JG_.EntSld3N), 0);
-    order4_.assign(UsedCount(JG_.EntSld4, JG_.EntSld4N), 0);
-    orderC_.assign(UsedCount(JG_.EntSldC, JG_.EntSldCN), 0);
-    orderO_.assign(UsedCount(JG_.EntSldO, JG_.EntSldON), 0);
-    orderG_.assign(UsedCount(JG_.EntSldG, JG_.EntSldGN), 0);
+  // Every solid's colour and rank in the selection: its place in the order
+  // list, above the solids without one (a store not read from a file), which
+  // rank by kind and index as the tracer takes them.
+  void Paints() {
+    ForEachKind(JG_, [this](auto kind, auto row) {
+      constexpr int k = SolidKindOf(decltype(kind)::value);
+      if constexpr (k >= 0) {
+        const size_t n = UsedCount(row.arr, row.count);
+        colour_[k].resize(n);
+        ranks_[k].assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+          const auto& e = row.arr[i];
+          colour_[k][i] = e.att.Col == 10 ? (int64_t{1} << 40) | static_cast<uint32_t>(e.Color)
+                                          : static_cast<int64_t>(static_cast<uint32_t>(e.att.Col));
+        }
+      }
+    });
+    constexpr uint64_t kPlaced = uint64_t{1} << 63;
     const size_t n = UsedCount(JG_.EntNo, JG_.EntN);
-    for (size_t k = 0; k < n; ++k) {
-      const TJwwEntNo& e = JG_.EntNo[k];
-      std::vector<uint32_t>* order = e.yn == ykSld3   ? &order3_
-                                     : e.yn == ykSld4 ? &order4_
-                                     : e.yn == ykSldC ? &orderC_
-                                     : e.yn == ykSldO ? &orderO_
-                                     : e.yn == ykSldG ? &orderG_
-                                                      : nullptr;
-      if (order != nullptr && e.no >= 0 && static_cast<size_t>(e.no) < order->size()) {
-        (*order)[static_cast<size_t>(e.no)] = static_cast<uint32_t>(k + 1);
+    for (size_t place = 0; place < n; ++place) {
+      const TJwwEntNo& e = JG_.EntNo[place];
+      const int k = SolidKindOf(e.yn);
+      if (k >= 0 && e.no >= 0 && static_cast<size_t>(e.no) < ranks_[k].size()) {
+        ranks_[k][static_cast<size_t>(e.no)] = kPlaced | (place + 1);
+      }
+    }
+    uint64_t next = 0;
+    for (std::vector<uint64_t>& ranks : ranks_) {
+      for (uint64_t& r : ranks) {
+        if (r == 0) r = ++next;
       }
     }
   }
 
-  // The colour seen at p: that of the last solid in the selection whose
-  // area holds p (its colour number; for colour 10 its own colour too), -1
-  // where none does.
-  int64_t Seen(TPt p) const {
-    uint32_t best = 0;
-    int64_t colour = -1;
+  // How far off a boundary the side a solid fills is looked at, where the
+  // solid's own boundary passes by within the margin: well beyond the margin,
+  // well within any drawn detail.
+  static double Step(TPt p) { return 1e-7 + 1e-9 * std::max(std::fabs(p.x), std::fabs(p.y)); }
+
+  // The colours seen on the two sides of a boundary at p, `one` the side the
+  // unit normal n points to: on each side the last of the solids along the
+  // boundary on that side (one, other) and of the solids whose areas hold p.
+  // The solids whose own boundaries run along it there (along(sh)) are the
+  // tops' to tell. Any other solid's boundary meets it only where it was cut,
+  // so that p lies on one side of it; but where it passes within the margin
+  // of p (touching the boundary there, or off it by less than the margin),
+  // which sides it fills is seen a step off p. A border where they differ.
+  using TSides = std::pair<int64_t, int64_t>;
+  template <class Along>
+  TSides Sides(TPt p, TPt n, TTop one, TTop other, Along&& along) const {
     for (size_t k = 0; k < shownN_; ++k) {
       const TShape& sh = shown_[k];
-      if (!StrictlyInside(sh, p)) continue;
-      const TTraceSource s = sh.source;
-      uint32_t order = 0;
-      const TJwwEntAttr* att = nullptr;
-      int32_t rgb = 0;
-      switch (s.kind) {
-        case TSolidKind::kSld3:
-          order = order3_[s.index], att = &JG_.EntSld3[s.index].att, rgb = JG_.EntSld3[s.index].Color;
-          break;
-        case TSolidKind::kSld4:
-          order = order4_[s.index], att = &JG_.EntSld4[s.index].att, rgb = JG_.EntSld4[s.index].Color;
-          break;
-        case TSolidKind::kSldC:
-          order = orderC_[s.index], att = &JG_.EntSldC[s.index].att, rgb = JG_.EntSldC[s.index].Color;
-          break;
-        case TSolidKind::kSldO:
-          order = orderO_[s.index], att = &JG_.EntSldO[s.index].att, rgb = JG_.EntSldO[s.index].Color;
-          break;
-        case TSolidKind::kSldG:
-          order = orderG_[s.index], att = &JG_.EntSldG[s.index].att, rgb = JG_.EntSldG[s.index].Color;
-          break;
+      const TTop top = TopOf(sh.source);
+      if (top.rank <= std::min(one.rank, other.rank)) continue;  // below both
+      if (StrictlyInside(sh, p)) {
+        one.Take(top);
+        other.Take(top);
+      } else if (!along(sh) && NearBoundary(sh, p)) {
+        const double step = Step(p);
+        if (StrictlyInside(sh, TPt{p.x + step * n.x, p.y + step * n.y})) one.Take(top);
+        if (StrictlyInside(sh, TPt{p.x - step * n.x, p.y - step * n.y})) other.Take(top);
       }
-      if (colour >= 0 && order < best) continue;
-      best = order;
-      colour = att->Col == 10 ? (int64_t{1} << 40) | static_cast<uint32_t>(rgb)
-                              : static_cast<int64_t>(static_cast<uint32_t>(att->Col));
     }
-    return colour;
-  }
-
-  // The colours seen a step to either side of p (along the normal (nx, ny))
-  // differ.
-  bool Border(TPt p, double nx, double ny, double step) const {
-    return Seen(TPt{p.x + step * nx, p.y + step * ny}) != Seen(TPt{p.x - step * nx, p.y - step * ny});
+    return {one.colour, other.colour};
   }
 
   bool Covered(TPt p) const {
@@ -628,9 +671,16 @@ class TUnion final : public TPieceFilter {
   }
 
   // The parts of seg between its cuts whose middles no candidate covers, the
-  // neighbouring ones joined; seg itself when no part is left out.
+  // neighbouring ones joined; seg itself when no part is left out. With
+  // colours, the parts with different colours seen on their two sides, the
+  // neighbouring ones joined where they see the same two colours: where the
+  // colours change along seg another border meets it, and the pieces meet
+  // there.
   void KeepParts(const TTraceSeg& seg, TPt p0, TPt p1, double len,
-                 const std::vector<double>& cuts, std::vector<TTraceSeg>& out) {
+                 const std::vector<double>& cuts, const TSideTops& tops,
+                 std::vector<TTraceSeg>& out) {
+    const TTop left = colours_ ? TopOf(tops.left, tops.leftRank) : TTop{};
+    const TTop right = colours_ ? TopOf(tops.right, tops.rightRank) : TTop{};
     // The split points, closer ones than the tolerance as one.
     pts_.assign(1, 0.0);
     for (double c : cuts) {
@@ -644,30 +694,65 @@ class TUnion final : public TPieceFilter {
       return TPt{p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y)};
     };
     double runStart = -1.0;
+    TSides runSides;
+    auto flush = [&](double runEnd) {
+      const TPt a = at(runStart), b = at(runEnd);
+      runStart = -1.0;
+      if (Short(a.x, a.y, b.x, b.y)) return;
+      TTraceSeg piece = seg;
+      piece.x1 = a.x;
+      piece.y1 = a.y;
+      piece.x2 = b.x;
+      piece.y2 = b.y;
+      out.push_back(piece);
+    };
     for (size_t k = 0; k + 1 < pts_.size(); ++k) {
       const double t = (pts_[k] + pts_[k + 1]) / 2.0;
       const TPt mp = at(t);
-      const bool kept =
-          colours_ ? Border(mp, (p1.y - p0.y) / len, -(p1.x - p0.x) / len, Step(p0, p1)) : !Covered(mp);
-      if (kept && runStart < 0.0) runStart = pts_[k];
-      if ((!kept || k + 2 == pts_.size()) && runStart >= 0.0) {
-        const double runEnd = kept ? pts_[k + 1] : pts_[k];
-        const TPt a = at(runStart), b = at(runEnd);
-        runStart = -1.0;
-        if (Short(a.x, a.y, b.x, b.y)) continue;
-        TTraceSeg piece = seg;
-        piece.x1 = a.x;
-        piece.y1 = a.y;
-        piece.x2 = b.x;
-        piece.y2 = b.y;
-        out.push_back(piece);
+      // A solid runs along seg where one of its sides lies on seg's line
+      // (as the merge finds them) and passes by mp.
+      auto along = [&](const TShape& sh) {
+        const double m = Margin(mp.x, mp.y);
+        for (int i = 0; i < sh.ns; ++i) {
+          const TPt a = sh.a[i], b = sh.b[i];
+          const double elen = std::hypot(b.x - a.x, b.y - a.y);
+          if (std::fabs(Cross(p1.x - p0.x, p1.y - p0.y, a.x - p0.x, a.y - p0.y)) <= kTol * len &&
+              std::fabs(Cross(p1.x - p0.x, p1.y - p0.y, b.x - p0.x, b.y - p0.y)) <= kTol * len &&
+              std::fabs(Cross(b.x - a.x, b.y - a.y, p0.x - a.x, p0.y - a.y)) <= kTol * elen &&
+              std::fabs(Cross(b.x - a.x, b.y - a.y, p1.x - a.x, p1.y - a.y)) <= kTol * elen &&
+              SegDist(mp, a, b) <= m) {
+            return true;
+          }
+        }
+        return false;
+      };
+      const TSides sides =
+          colours_ ? Sides(mp, TPt{-(p1.y - p0.y) / len, (p1.x - p0.x) / len}, left, right, along) : TSides{};
+      const bool kept = colours_ ? sides.first != sides.second : !Covered(mp);
+      if (runStart >= 0.0 && (!kept || sides != runSides)) flush(pts_[k]);
+      if (kept && runStart < 0.0) {
+        runStart = pts_[k];
+        runSides = sides;
       }
     }
+    if (runStart >= 0.0) flush(1.0);
   }
 
   struct TCurve {
     TTraceArc arc;
     bool fillsInside;
+  };
+
+  // A stretch of a curve's ellipse that the curve gives: [from, to] in
+  // radians past its start; with colours, the last solids along it with area
+  // inside the ellipse and outside.
+  struct TGive {
+    double from, to;
+    TTop in, out;
+
+    bool Same(TTop otherIn, TTop otherOut) const {
+      return in.colour == otherIn.colour && out.colour == otherOut.colour;
+    }
   };
 
   // The curves: merged with those of the same ellipse, cut where other
@@ -682,13 +767,15 @@ class TUnion final : public TPieceFilter {
       const auto key = std::make_tuple(a.x, a.y, a.r, a.circle ? 1.0 : a.h, a.circle ? 0.0 : a.ka);
       groups[key].push_back(i);
     }
-    // Per curve, the stretches of its ellipse it is the first to give:
-    // [from, to] in radians past its own start.
-    std::vector<std::vector<std::pair<double, double>>> gives(curves_.size());
+    // Per curve, the stretches of its ellipse it is the first to give.
+    std::vector<std::vector<TGive>> gives(curves_.size());
     for (auto& [key, members] : groups) {
       if (members.size() == 1) {
-        const TEll e = EllOf(curves_[members[0]].arc);
-        gives[members[0]].push_back({0.0, e.sweep});
+        const TCurve& c = curves_[members[0]];
+        const TEll e = EllOf(c.arc);
+        TGive g{0.0, e.sweep, {}, {}};
+        (c.fillsInside ? g.in : g.out) = TopOf(c.arc.source);
+        gives[members[0]].push_back(g);
         continue;
       }
       SameEllipse(members, gives);
@@ -701,7 +788,8 @@ class TUnion final : public TPieceFilter {
       const double m = Margin(e.cx + w, e.cy + w);
       grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
       Show();
-      for (const auto& [from, to] : gives[i]) {
+      for (const TGive& give : gives[i]) {
+        const double from = give.from, to = give.to;
         // Cut points, as parameters past the curve's start.
         cuts.clear();
         const double eps = e.AngleEps();
@@ -725,36 +813,57 @@ class TUnion final : public TPieceFilter {
         }
         pts_.push_back(to);
         const bool whole = from == 0.0 && to == e.sweep;
+        // The runs of parts kept, with colours those that see the same two
+        // colours (as KeepParts).
         double runStart = -1.0;
-        size_t kept = 0;
+        TSides runSides;
         std::vector<std::pair<double, double>> runs;
+        std::vector<TSides> runsSides;
         for (size_t k = 0; k + 1 < pts_.size(); ++k) {
           const TPt mid = e.At(e.t0 + (pts_[k] + pts_[k + 1]) / 2.0);
-          bool keep;
+          // A solid runs along the curve where one of its curves is of the
+          // same ellipse (as the curves were grouped) and passes by mid.
+          auto along = [&](const TShape& sh) {
+            for (int j = 0; j < sh.ne; ++j) {
+              const TEll& f = sh.ell[j];
+              if (f.cx == e.cx && f.cy == e.cy && f.r == e.r && f.h == e.h && f.c == e.c && f.s == e.s) {
+                const TPt q = f.Local(mid.x, mid.y);
+                if (f.In(std::atan2(q.y, q.x), f.AngleEps())) return true;
+              }
+            }
+            return false;
+          };
+          TSides sides;
           if (colours_) {
-            // The normal of the curve at the middle.
+            // The outward normal of the ellipse at mid.
             const double tm = e.t0 + (pts_[k] + pts_[k + 1]) / 2.0;
-            const double tx = -e.r * std::sin(tm), ty = e.r * e.h * std::cos(tm);
-            const double wx = tx * e.c - ty * e.s, wy = tx * e.s + ty * e.c;
-            const double wl = std::hypot(wx, wy);
-            keep = wl > 0.0 && Border(mid, wy / wl, -wx / wl, Step(mid, mid) + 1e-9 * e.r);
-          } else {
-            keep = !Covered(mid);
+            const double gx = std::cos(tm), gy = std::sin(tm) / e.h;
+            const double nx = gx * e.c - gy * e.s, ny = gx * e.s + gy * e.c, nl = std::hypot(nx, ny);
+            sides = Sides(mid, TPt{nx / nl, ny / nl}, give.out, give.in, along);
           }
-          kept += keep;
-          if (keep && runStart < 0.0) runStart = pts_[k];
-          if ((!keep || k + 2 == pts_.size()) && runStart >= 0.0) {
-            runs.push_back({runStart, keep ? pts_[k + 1] : pts_[k]});
+          const bool keep = colours_ ? sides.first != sides.second : !Covered(mid);
+          if (runStart >= 0.0 && (!keep || sides != runSides)) {
+            runs.push_back({runStart, pts_[k]});
+            runsSides.push_back(runSides);
             runStart = -1.0;
           }
+          if (keep && runStart < 0.0) {
+            runStart = pts_[k];
+            runSides = sides;
+          }
         }
-        if (whole && kept + 1 == pts_.size()) {
+        if (runStart >= 0.0) {
+          runs.push_back({runStart, to});
+          runsSides.push_back(runSides);
+        }
+        if (whole && runs.size() == 1 && runs[0].first == from && runs[0].second == to) {
           out.push_back(arc);  // nothing left out: the curve as it came
           continue;
         }
         // A whole ellipse cut once or more runs on across its start: the
         // last run and the first are one.
-        if (e.full && runs.size() >= 2 && runs.front().first == 0.0 && runs.back().second == kTwoPi) {
+        if (e.full && runs.size() >= 2 && runs.front().first == 0.0 && runs.back().second == kTwoPi &&
+            runsSides.front() == runsSides.back()) {
           runs.front().first = runs.back().first - kTwoPi;
           runs.pop_back();
         }
@@ -777,8 +886,7 @@ class TUnion final : public TPieceFilter {
 
   // Curves of one ellipse: split at each other's ends; each stretch with
   // filled area on one side only goes to the first curve that covers it.
-  void SameEllipse(const std::vector<size_t>& members,
-                   std::vector<std::vector<std::pair<double, double>>>& gives) {
+  void SameEllipse(const std::vector<size_t>& members, std::vector<std::vector<TGive>>& gives) {
     // Absolute parameters (radians, [0, 2 pi)) of every curve's ends.
     std::vector<double> cut{0.0};
     std::vector<TEll> ells;
@@ -801,9 +909,12 @@ class TUnion final : public TPieceFilter {
       const double t = (pts[k] + pts[k + 1]) / 2.0;
       int in = 0, outside = 0;
       size_t first = SIZE_MAX;
+      TTop topIn, topOut;
       for (size_t g = 0; g < members.size(); ++g) {
         if (!ells[g].Inside(t, 0.0)) continue;
-        (curves_[members[g]].fillsInside ? in : outside) += 1;
+        const TCurve& c = curves_[members[g]];
+        (c.fillsInside ? in : outside) += 1;
+        (c.fillsInside ? topIn : topOut).Take(TopOf(c.arc.source));
         if (first == SIZE_MAX) first = g;
       }
       if (first == SIZE_MAX || (!colours_ && (in > 0) == (outside > 0))) continue;
@@ -811,19 +922,19 @@ class TUnion final : public TPieceFilter {
       double from = e.Past(pts[k]);
       double to = from + (pts[k + 1] - pts[k]);
       auto& list = gives[members[first]];
-      if (!list.empty() && std::fabs(list.back().second - from) < 1e-12) {
-        list.back().second = to;  // continues the last stretch
+      if (!list.empty() && std::fabs(list.back().to - from) < 1e-12 && list.back().Same(topIn, topOut)) {
+        list.back().to = to;  // continues the last stretch
       } else {
-        list.push_back({from, to});
+        list.push_back({from, to, topIn, topOut});
       }
     }
     // A stretch ending at the curve's own end and one from its start are one
     // round a whole ellipse.
     for (size_t g = 0; g < members.size(); ++g) {
       auto& list = gives[members[g]];
-      if (ells[g].full && list.size() >= 2 && list.front().first == 0.0 &&
-          std::fabs(list.back().second - kTwoPi) < 1e-12) {
-        list.front().first = list.back().first - kTwoPi;
+      if (ells[g].full && list.size() >= 2 && list.front().from == 0.0 &&
+          std::fabs(list.back().to - kTwoPi) < 1e-12 && list.front().Same(list.back().in, list.back().out)) {
+        list.front().from = list.back().from - kTwoPi;
         list.pop_back();
       }
     }
@@ -898,7 +1009,8 @@ class TUnion final : public TPieceFilter {
   std::vector<TCurve> curves_;
   size_t shownN_ = 0;
   const bool colours_;
-  std::vector<uint32_t> order3_, order4_, orderC_, orderO_, orderG_;
+  TSolidRanks ranks_;                            // with colours: by kind and index
+  std::array<std::vector<int64_t>, 5> colour_;  // the same, the colour seen (TTop)
   std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;

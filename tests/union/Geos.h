@@ -99,15 +99,19 @@ class Geos {
     return Own(GEOSUnaryUnion_r(h_, Collection(std::move(parts)).get()));
   }
 
-  Geom Union(std::vector<Geom>&& parts) const {
+  // With a grid size, the overlays below round every point to that grid as
+  // they node the lines (snap rounding): their results then agree on shared
+  // lines, and leave no slivers narrower than the grid.
+  Geom Union(std::vector<Geom>&& parts, double grid = 0.0) const {
     if (parts.empty()) return Empty();
-    return Own(GEOSUnaryUnion_r(h_, Collection(std::move(parts)).get()));
+    const Geom all = Collection(std::move(parts));
+    return Own(grid > 0.0 ? GEOSUnaryUnionPrec_r(h_, all.get(), grid) : GEOSUnaryUnion_r(h_, all.get()));
   }
-  Geom Union(const GEOSGeometry* a, const GEOSGeometry* b) const {
-    return Own(GEOSUnion_r(h_, a, b));
+  Geom Union(const GEOSGeometry* a, const GEOSGeometry* b, double grid = 0.0) const {
+    return Own(grid > 0.0 ? GEOSUnionPrec_r(h_, a, b, grid) : GEOSUnion_r(h_, a, b));
   }
-  Geom Difference(const GEOSGeometry* a, const GEOSGeometry* b) const {
-    return Own(GEOSDifference_r(h_, a, b));
+  Geom Difference(const GEOSGeometry* a, const GEOSGeometry* b, double grid = 0.0) const {
+    return Own(grid > 0.0 ? GEOSDifferencePrec_r(h_, a, b, grid) : GEOSDifference_r(h_, a, b));
   }
   Geom SymDifference(const GEOSGeometry* a, const GEOSGeometry* b) const {
     return Own(GEOSSymDifference_r(h_, a, b));

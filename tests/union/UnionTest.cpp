@@ -42,6 +42,11 @@ using namespace tracer_test;
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kChordsPerTurn = 4096;
+// The grid of the overlays that make the colour borders of round solids:
+// below the chords' own error (2.4e-6), far below the round judge's 1e-4.
+// Without it, areas whose chords meet at a shallow angle leave spikes and
+// slivers in the linework.
+constexpr double kGrid = 1e-6;
 
 std::string Fmt(double v) {
   char buf[32];
@@ -173,6 +178,8 @@ class Scene {
         {RoundArea(geos_, second ? TraceOutlineRing2(s) : TraceOutlineRing1(s)), colour_});
   }
 
+  bool Round() const { return !round_[0].empty() || !round_[1].empty() || !round_[2].empty(); }
+
   // The reference linework of the options: the union's boundary, or the
   // borders of the colours seen.
   Geos::Geom Reference(bool colours) const {
@@ -185,15 +192,16 @@ class Scene {
       for (const Entry* e : order) areas.push_back(geos_.Clone(e->area.get()));
       return BoundaryOf(geos_.Union(std::move(areas)));
     }
+    const double grid = Round() ? kGrid : 0.0;
     std::map<int64_t, std::vector<Geos::Geom>> seen;
     Geos::Geom covered = geos_.Empty();
     for (size_t i = order.size(); i-- > 0;) {
-      seen[order[i]->colour].push_back(geos_.Difference(order[i]->area.get(), covered.get()));
-      covered = geos_.Union(covered.get(), order[i]->area.get());
+      seen[order[i]->colour].push_back(geos_.Difference(order[i]->area.get(), covered.get(), grid));
+      covered = geos_.Union(covered.get(), order[i]->area.get(), grid);
     }
     std::vector<Geos::Geom> borders;
-    for (auto& [colour, areas] : seen) borders.push_back(BoundaryOf(geos_.Union(std::move(areas))));
-    return geos_.Union(std::move(borders));
+    for (auto& [colour, areas] : seen) borders.push_back(BoundaryOf(geos_.Union(std::move(areas), grid)));
+    return geos_.Union(std::move(borders), grid);
   }
 
  private:
@@ -311,6 +319,48 @@ struct TTolerance {
   double distance, length, ends;
 };
 
+// Whether p lies within tol of a piece.
+bool OnPieces(const Pieces& pieces, Pt p, double tol) {
+  for (const TTraceSeg& l : pieces.lines) {
+    if (SegmentDistance(l, p) <= tol) return true;
+  }
+  for (const TTraceArc& a : pieces.arcs) {
+    double t = 0.0;
+    if (OnEllipse(a, p, tol, &t) && InRange(a, t, 0.0)) return true;
+    if (Dist(ArcAt(a, 0.0), p) <= tol || Dist(ArcAt(a, 1.0), p) <= tol) return true;
+  }
+  return false;
+}
+
+// A point of the linework (its vertices and the middles of its segments)
+// that lies on no piece, or an empty string.
+std::string FindUncovered(const Geos& geos, const GEOSGeometry* g, const Pieces& pieces, double tol) {
+  const int type = GEOSGeomTypeId_r(geos.h(), g);
+  if (type != GEOS_LINESTRING && type != GEOS_LINEARRING) {
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos.h(), g); ++i) {
+      std::string fault = FindUncovered(geos, GEOSGetGeometryN_r(geos.h(), g, i), pieces, tol);
+      if (!fault.empty()) return fault;
+    }
+    return "";
+  }
+  const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(geos.h(), g);
+  unsigned n = 0;
+  GEOSCoordSeq_getSize_r(geos.h(), seq, &n);
+  Pt last{0.0, 0.0};
+  for (unsigned i = 0; i < n; ++i) {
+    Pt p{0.0, 0.0};
+    GEOSCoordSeq_getXY_r(geos.h(), seq, i, &p.x, &p.y);
+    for (const Pt q : {p, Pt{(p.x + last.x) / 2.0, (p.y + last.y) / 2.0}}) {
+      if (!OnPieces(pieces, q, tol)) {
+        return "GEOS's linework at " + Fmt(q.x) + " " + Fmt(q.y) + " lies on no piece";
+      }
+      if (i == 0) break;
+    }
+    last = p;
+  }
+  return "";
+}
+
 // The first fault of the trace of the scene, or an empty string.
 std::string Judge(const Geos& geos, Scene& s, const TraceOptions& options, TTolerance tol) {
   const TTrace trace = TraceSolids(s.JG, options);
@@ -340,7 +390,15 @@ std::string Judge(const Geos& geos, Scene& s, const TraceOptions& options, TTole
     }
   }
   const double length = TotalLength(pieces);
-  if (!(std::fabs(length - refLength) <= tol.length * std::max(1.0, refLength))) {
+  // The colour borders of round solids come from the areas on their two
+  // sides, made by different overlays rounded to the grid: GEOS's linework
+  // may hold one border twice, its copies a grid step apart, and its length
+  // count it twice. There every point of GEOS's linework must lie on a piece
+  // instead.
+  if (options.colours && s.Round()) {
+    const std::string missing = FindUncovered(geos, ref.get(), pieces, tol.distance);
+    if (!missing.empty()) return missing;
+  } else if (!(std::fabs(length - refLength) <= tol.length * std::max(1.0, refLength))) {
     return "the pieces are " + Fmt(length) + " long, GEOS's linework " + Fmt(refLength);
   }
   std::string fault = FindOverlap(pieces, 1e-9, 1e-9, 1e-7);
@@ -394,7 +452,6 @@ class RoundUnion : public testing::TestWithParam<TOptionSet> {};
 // The reference's chords lie up to 8 * (1 - cos(pi / 4096)), about 2.4e-6,
 // inside the curves; crossings move along shallow curves by more.
 void JudgeRoundScenes(const TraceOptions& options, bool apart) {
-  if (options.colours) GTEST_SKIP() << "colour borders of round solids: a known fault, open";
   const Geos geos;
   for (uint64_t seed = 1; seed <= 60; ++seed) {
     Scene s(geos);
