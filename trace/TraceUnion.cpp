@@ -121,13 +121,13 @@ TEll EllOf(const TTraceArc& a) {
   return e;
 }
 
-// The boundary of one solid with area, as the raw trace has it.
+// The boundary of a round solid, as the raw trace has it: its straight edges
+// a[i] -> b[i], its curves, and its box. Made once per solid.
 struct TShape {
   TTraceSource source;
   int ns = 0, ne = 0;
-  TPt a[4], b[4];  // straight pieces a[i] -> b[i]
+  TPt a[2], b[2];
   TEll ell[2];
-  bool convex = false;  // a convex polygon: a triangle, or a quadrilateral without a dent
   double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
 };
 
@@ -152,26 +152,66 @@ void Bound(TShape& sh) {
   }
 }
 
-// The polygon's shape; with check, false for one with a number that is not
-// finite or without area.
-bool PolygonShape(const double* x, const double* y, int n, TTraceSource src, TShape& sh,
-                  bool check) {
-  if (check && (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0)) return false;
-  sh.source = src;
-  sh.ns = n;
-  sh.ne = 0;
+// The corners of a triangle or quadrilateral of the store, in order, with
+// the first again after the last (so that side i runs from c[i] to c[i + 1]);
+// their number. The one place the union reads a polygon's corners.
+int Corners(const TJGdata& JG, TTraceSource src, TPt c[5]) {
+  if (src.kind == TSolidKind::kSld3) {
+    const TJwwEntSld3& s = JG.EntSld3[src.index];
+    c[0] = TPt{s.x1, s.y1};
+    c[1] = TPt{s.x2, s.y2};
+    c[2] = TPt{s.x3, s.y3};
+    c[3] = c[0];
+    return 3;
+  }
+  assert(src.kind == TSolidKind::kSld4);
+  const TJwwEntSld4& s = JG.EntSld4[src.index];
+  c[0] = TPt{s.x1, s.y1};
+  c[1] = TPt{s.x2, s.y2};
+  c[2] = TPt{s.x3, s.y3};
+  c[3] = TPt{s.x4, s.y4};
+  c[4] = c[0];
+  return 4;
+}
+
+// A convex polygon: a triangle, or a quadrilateral without a dent.
+bool Convex(const TPt* c, int n) {
   int pos = 0, neg = 0;
   for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n, k = (i + 2) % n;
-    sh.a[i] = TPt{x[i], y[i]};
-    sh.b[i] = TPt{x[j], y[j]};
-    const double c = Cross(x[j] - x[i], y[j] - y[i], x[k] - x[j], y[k] - y[j]);
-    pos += c > 0.0;
-    neg += c < 0.0;
+    const TPt p = c[i], q = c[(i + 1) % n], r = c[(i + 2) % n];
+    const double k = Cross(q.x - p.x, q.y - p.y, r.x - q.x, r.y - q.y);
+    pos += k > 0.0;
+    neg += k < 0.0;
   }
-  sh.convex = pos == 0 || neg == 0;
-  Bound(sh);
-  return true;
+  return pos == 0 || neg == 0;
+}
+
+// What the tests read of one solid's boundary, in place: its straight pieces
+// a[i] -> b[i] (a polygon's point into its corners, read from the store), its
+// curves, and its box.
+struct TView {
+  const TPt* a;
+  const TPt* b;
+  const TEll* ell;
+  int ns, ne;
+  bool convex;
+  double minX, minY, maxX, maxY;
+  TTraceSource source;
+};
+
+TView RoundView(const TShape& sh) {
+  return TView{sh.a, sh.b, sh.ell, sh.ns, sh.ne, false, sh.minX, sh.minY, sh.maxX, sh.maxY, sh.source};
+}
+
+TView PolygonView(const TPt* c, int n, bool convex, TTraceSource src) {
+  TView v{c, c + 1, nullptr, n, 0, convex, c[0].x, c[0].y, c[0].x, c[0].y, src};
+  for (int i = 1; i < n; ++i) {
+    v.minX = std::min(v.minX, c[i].x);
+    v.maxX = std::max(v.maxX, c[i].x);
+    v.minY = std::min(v.minY, c[i].y);
+    v.maxY = std::max(v.maxY, c[i].y);
+  }
+  return v;
 }
 
 // Distance from p to the segment a -> b.
@@ -188,7 +228,7 @@ double SegDist(TPt p, TPt a, TPt b) {
 // as just above or below the ray by the half-open rule, so that a ray through
 // a corner counts once); solids with curves by the crossings of rays in a few
 // directions, until one meets no corner and touches no curve.
-bool StrictlyInside(const TShape& sh, TPt p) {
+bool StrictlyInside(const TView& sh, TPt p) {
   if (p.x < sh.minX || p.x > sh.maxX || p.y < sh.minY || p.y > sh.maxY) return false;
   const double m = Margin(p.x, p.y);
   if (sh.convex && sh.ne == 0) {
@@ -421,23 +461,25 @@ class TUnion final : public TPieceFilter {
     const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
                             std::max(std::fabs(p0.y), std::fabs(p1.y)));
     const double reach = m + (colours_ ? Step(p0, p1) : 0.0);
-    grid_.Query(std::min(p0.x, p1.x) - reach, std::min(p0.y, p1.y) - reach,
-                std::max(p0.x, p1.x) + reach, std::max(p0.y, p1.y) + reach, cand_);
-    Show();
+    const double minX = std::min(p0.x, p1.x) - reach, minY = std::min(p0.y, p1.y) - reach;
+    const double maxX = std::max(p0.x, p1.x) + reach, maxY = std::max(p0.y, p1.y) + reach;
+    grid_.Query(minX, minY, maxX, maxY, cand_);
+    Near(minX, minY, maxX, maxY);
     const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
     // Wholly within a convex solid: both ends in it or on it, the middle
     // inside.
-    for (size_t k = 0; k < shownN_; ++k) {
-      const TShape& sh = shown_[k];
-      if (!colours_ && sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) &&
-          Within(sh, p1, m)) {
-        return;
+    TPt corners[5];
+    if (!colours_) {
+      for (uint32_t i : cand_) {
+        if (!solid_[i].convex) continue;
+        const TView sh = View(i, corners);
+        if (StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) return;
       }
     }
     cuts_.clear();
     const double lo = m / len, hi = 1.0 - m / len;
-    for (size_t j = 0; j < shownN_; ++j) {
-      const TShape& sh = shown_[j];
+    for (uint32_t i : cand_) {
+      const TView sh = View(i, corners);
       for (int k = 0; k < sh.ns; ++k) SegSegCuts(p0, p1, len, sh.a[k], sh.b[k], lo, hi, cuts_);
       for (int k = 0; k < sh.ne; ++k) SegEllCuts(p0, p1, sh.ell[k], lo, hi, cuts_);
     }
@@ -446,57 +488,78 @@ class TUnion final : public TPieceFilter {
   }
 
  private:
-  // The solids with area: polygons are read from the store when needed,
-  // round solids' boundaries kept in round_.
-  struct TRegion {
-    TTraceSource source;
-    uint32_t round;  // index in round_ for a round solid
+  // A solid with area: its box, rounded outwards and widened by its margin
+  // (whole for a round solid), for the candidates' first test; its
+  // convexity; where its boundary is kept (the store's index of a polygon,
+  // that of round_ for a round solid). 24 bytes.
+  struct TSolid {
+    float minX, minY, maxX, maxY;
+    uint32_t index;
+    TSolidKind kind;
+    bool convex;
   };
+  static_assert(sizeof(TSolid) == 24);
 
-  // Fills sh with solid i's shape, writing only the fields its kind uses.
-  void Shape(uint32_t i, TShape& sh) const {
-    const TRegion& r = region_[i];
-    if (r.source.kind == TSolidKind::kSld3) {
-      const TJwwEntSld3& s = JG_.EntSld3[r.source.index];
-      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-      PolygonShape(x, y, 3, r.source, sh, false);
-    } else if (r.source.kind == TSolidKind::kSld4) {
-      const TJwwEntSld4& s = JG_.EntSld4[r.source.index];
-      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-      PolygonShape(x, y, 4, r.source, sh, false);
-    } else {
-      sh = round_[r.round];
-    }
+  // Solid i's boundary, read in place; a polygon's corners go to c.
+  TView View(uint32_t i, TPt c[5]) const {
+    const TSolid& s = solid_[i];
+    if (s.kind != TSolidKind::kSld3 && s.kind != TSolidKind::kSld4) return RoundView(round_[s.index]);
+    const TTraceSource src{s.kind, s.index};
+    return PolygonView(c, Corners(JG_, src, c), s.convex, src);
   }
 
-  // The candidates' shapes, in shown_.
-  void Show() {
-    if (shown_.size() < cand_.size()) shown_.resize(cand_.size());
-    shownN_ = cand_.size();
-    for (size_t k = 0; k < cand_.size(); ++k) Shape(cand_[k], shown_[k]);
+  // Keeps of the candidates those that may touch the box (minX, minY, maxX,
+  // maxY): round solids, and polygons whose widened boxes meet it. What a
+  // polygon adds to a stretch or a point in the box lies within its margin
+  // of the polygon (a crossing found on a side's line a little beyond its
+  // end, at most the margin of that end), so the others add nothing.
+  void Near(double minX, double minY, double maxX, double maxY) {
+    size_t kept = 0;
+    for (uint32_t i : cand_) {
+      const TSolid& s = solid_[i];
+      if (s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY) continue;
+      cand_[kept++] = i;
+    }
+    cand_.resize(kept);
+  }
+
+  // A float below v, and one above it.
+  static float Down(double v) {
+    const float f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -HUGE_VALF) : f;
+  }
+  static float Up(double v) {
+    const float f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, HUGE_VALF) : f;
+  }
+
+  // Adds a polygon with its box (already widened) and its convexity.
+  void AddPolygon(TTraceSource src, const TPt* c, int n, std::vector<std::array<double, 4>>& box) {
+    const TView v = PolygonView(c, n, false, src);
+    const double wide = 2.0 * Margin(std::max(std::fabs(v.minX), std::fabs(v.maxX)),
+                                     std::max(std::fabs(v.minY), std::fabs(v.maxY))) + kTol;
+    solid_.push_back(TSolid{Down(v.minX - wide), Down(v.minY - wide), Up(v.maxX + wide),
+                            Up(v.maxY + wide), src.index, src.kind, Convex(c, n)});
+    box.push_back({v.minX, v.minY, v.maxX, v.maxY});
   }
 
   void Shapes(std::vector<std::array<double, 4>>& box) {
     const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
-    TShape sh;
-    for (size_t i = 0; i < n3; ++i) {
-      const TJwwEntSld3& s = JG_.EntSld3[i];
-      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-      const TTraceSource src{TSolidKind::kSld3, static_cast<uint32_t>(i)};
-      if (PolygonShape(x, y, 3, src, sh, true)) {
-        region_.push_back(TRegion{src, 0});
-        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
+    vexa::ReserveLarge(solid_, n3 + n4 + trace_.arcs.solids.size());
+    vexa::ReserveLarge(box, solid_.capacity());
+    TPt c[5];
+    for (size_t i = 0; i < n3 + n4; ++i) {
+      const TTraceSource src = i < n3 ? TTraceSource{TSolidKind::kSld3, static_cast<uint32_t>(i)}
+                                      : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(i - n3)};
+      const int n = Corners(JG_, src, c);
+      double x[4], y[4];
+      for (int k = 0; k < n; ++k) {
+        x[k] = c[k].x;
+        y[k] = c[k].y;
       }
-    }
-    for (size_t i = 0; i < n4; ++i) {
-      const TJwwEntSld4& s = JG_.EntSld4[i];
-      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-      const TTraceSource src{TSolidKind::kSld4, static_cast<uint32_t>(i)};
-      if (PolygonShape(x, y, 4, src, sh, true)) {
-        region_.push_back(TRegion{src, 0});
-        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
-      }
+      if (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0) continue;
+      AddPolygon(src, c, n, box);
     }
     for (const TTraceSource& src : trace_.arcs.solids) {
       TRoundShape round;
@@ -517,7 +580,8 @@ class TUnion final : public TPieceFilter {
       }
       if (s.ne == 0) continue;
       Bound(s);
-      region_.push_back(TRegion{src, static_cast<uint32_t>(round_.size())});
+      solid_.push_back(TSolid{-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF,
+                              static_cast<uint32_t>(round_.size()), src.kind, false});
       box.push_back({s.minX, s.minY, s.maxX, s.maxY});
       round_.push_back(s);
     }
@@ -558,8 +622,9 @@ class TUnion final : public TPieceFilter {
   int64_t Seen(TPt p) const {
     uint32_t best = 0;
     int64_t colour = -1;
-    for (size_t k = 0; k < shownN_; ++k) {
-      const TShape& sh = shown_[k];
+    TPt corners[5];
+    for (uint32_t i : cand_) {
+      const TView sh = View(i, corners);
       if (!StrictlyInside(sh, p)) continue;
       const TTraceSource s = sh.source;
       uint32_t order = 0;
@@ -597,14 +662,15 @@ class TUnion final : public TPieceFilter {
   }
 
   bool Covered(TPt p) const {
-    for (size_t k = 0; k < shownN_; ++k) {
-      if (StrictlyInside(shown_[k], p)) return true;
+    TPt corners[5];
+    for (uint32_t i : cand_) {
+      if (StrictlyInside(View(i, corners), p)) return true;
     }
     return false;
   }
 
   // p lies in the convex solid or on its boundary.
-  static bool Within(const TShape& sh, TPt p, double m) {
+  static bool Within(const TView& sh, TPt p, double m) {
     int pos = 0, neg = 0;
     for (int i = 0; i < sh.ns; ++i) {
       const double ex = sh.b[i].x - sh.a[i].x, ey = sh.b[i].y - sh.a[i].y;
@@ -618,13 +684,17 @@ class TUnion final : public TPieceFilter {
   static void SegSegCuts(TPt p0, TPt p1, double len, TPt q0, TPt q1, double lo, double hi,
                          std::vector<double>& cuts) {
     const double dx = p1.x - p0.x, dy = p1.y - p0.y, ex = q1.x - q0.x, ey = q1.y - q0.y;
-    const double elen = std::hypot(ex, ey);
     const double den = Cross(dx, dy, ex, ey);
-    if (!(std::fabs(den) > 1e-12 * len * elen)) return;  // parallel
+    if (den == 0.0) return;
+    // Where along p0 -> p1 first: most sides cross its line away from it,
+    // and the length of the side is then not needed.
     const double s = Cross(q0.x - p0.x, q0.y - p0.y, ex, ey) / den;
+    if (!(s > lo && s < hi)) return;
+    const double elen = std::hypot(ex, ey);
+    if (!(std::fabs(den) > 1e-12 * len * elen)) return;  // parallel
     const double u = Cross(q0.x - p0.x, q0.y - p0.y, dx, dy) / den;
     const double eu = Margin(q0.x, q0.y) / elen;
-    if (s > lo && s < hi && u >= -eu && u <= 1.0 + eu) cuts.push_back(s);
+    if (u >= -eu && u <= 1.0 + eu) cuts.push_back(s);
   }
 
   // The parts of seg between its cuts whose middles no candidate covers, the
@@ -700,13 +770,13 @@ class TUnion final : public TPieceFilter {
       const double w = e.r * std::max(1.0, std::fabs(e.h));
       const double m = Margin(e.cx + w, e.cy + w);
       grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
-      Show();
       for (const auto& [from, to] : gives[i]) {
         // Cut points, as parameters past the curve's start.
         cuts.clear();
         const double eps = e.AngleEps();
-        for (size_t q = 0; q < shownN_; ++q) {
-          const TShape& sh = shown_[q];
+        TPt corners[5];
+        for (uint32_t q : cand_) {
+          const TView sh = View(q, corners);
           for (int j = 0; j < sh.ns; ++j) {
             const double elen = std::hypot(sh.b[j].x - sh.a[j].x, sh.b[j].y - sh.a[j].y);
             const double eu = elen > 0.0 ? Margin(sh.a[j].x, sh.a[j].y) / elen : 0.0;
@@ -893,10 +963,9 @@ class TUnion final : public TPieceFilter {
 
   TTrace& trace_;
   const TJGdata& JG_;
-  std::vector<TRegion> region_;
-  std::vector<TShape> round_, shown_;
+  std::vector<TSolid> solid_;
+  std::vector<TShape> round_;
   std::vector<TCurve> curves_;
-  size_t shownN_ = 0;
   const bool colours_;
   std::vector<uint32_t> order3_, order4_, orderC_, orderO_, orderG_;
   std::vector<double> cuts_;
