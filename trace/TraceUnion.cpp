@@ -357,7 +357,6 @@ class TGrid {
       y0_ = minY;
     }
     start_.assign(nx_ * ny_ + 1, 0);
-    stamp_.assign(n, 0);
     // Solids over many cells are looked at by every query instead.
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t i = 0; i < n; ++i) {
@@ -386,28 +385,36 @@ class TGrid {
     vexa::Release(fill_);
   }
 
-  // The solids whose boxes may meet the box, each once.
-  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out) {
+  // The solids whose boxes may meet the box and that near(i) keeps, each
+  // once, in no particular order.
+  template <class Near>
+  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out,
+             Near&& near) {
     out.clear();
-    if (++now_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      now_ = 1;
+    for (uint32_t i : big_) {
+      if (near(i)) out.push_back(i);
     }
-    for (uint32_t i : big_) out.push_back(i);
     size_t ax, ay, bx, by;
     Range(minX, minY, maxX, maxY, ax, ay, bx, by);
+    const size_t first = out.size();
     for (size_t y = ay; y <= by; ++y) {
       for (size_t x = ax; x <= bx; ++x) {
         const size_t c = y * nx_ + x;
         for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-          const uint32_t i = item_[k];
-          if (stamp_[i] != now_) {
-            stamp_[i] = now_;
-            out.push_back(i);
-          }
+          if (near(item_[k])) out.push_back(item_[k]);
         }
       }
     }
+    // A solid over several of the cells came once from each: the few kept
+    // are sorted and each kept once.
+    if (ax != bx || ay != by) {
+      std::sort(out.begin() + static_cast<ptrdiff_t>(first), out.end());
+      out.erase(std::unique(out.begin() + static_cast<ptrdiff_t>(first), out.end()), out.end());
+    }
+  }
+
+  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out) {
+    Query(minX, minY, maxX, maxY, out, [](uint32_t) { return true; });
   }
 
  private:
@@ -428,8 +435,6 @@ class TGrid {
   size_t nx_ = 1, ny_ = 1;
   double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
   std::vector<uint32_t> start_, item_, fill_, big_;
-  std::vector<uint32_t> stamp_;
-  uint32_t now_ = 0;
 };
 
 class TUnion final : public TPieceFilter {
@@ -463,17 +468,30 @@ class TUnion final : public TPieceFilter {
     const double reach = m + (colours_ ? Step(p0, p1) : 0.0);
     const double minX = std::min(p0.x, p1.x) - reach, minY = std::min(p0.y, p1.y) - reach;
     const double maxX = std::max(p0.x, p1.x) + reach, maxY = std::max(p0.y, p1.y) + reach;
-    grid_.Query(minX, minY, maxX, maxY, cand_);
-    Near(minX, minY, maxX, maxY);
     const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
     // Wholly within a convex solid: both ends in it or on it, the middle
     // inside.
     TPt corners[5];
     if (!colours_) {
-      for (uint32_t i : cand_) {
-        if (!solid_[i].convex) continue;
-        const TView sh = View(i, corners);
+      // The solid that held the last stretch left out often holds the next
+      // one along the line: it would be among the candidates.
+      if (held_ != UINT32_MAX) {
+        const TView sh = View(held_, corners);
         if (StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) return;
+      }
+    }
+    grid_.Query(minX, minY, maxX, maxY, cand_,
+                [&](uint32_t i) { return Near(solid_[i], minX, minY, maxX, maxY); });
+    if (!colours_) {
+      for (uint32_t i : cand_) {
+        // A middle outside the widened box is not inside.
+        const TSolid& s = solid_[i];
+        if (!s.convex || !Near(s, mid.x, mid.y, mid.x, mid.y)) continue;
+        const TView sh = View(i, corners);
+        if (StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) {
+          held_ = i;
+          return;
+        }
       }
     }
     cuts_.clear();
@@ -508,19 +526,13 @@ class TUnion final : public TPieceFilter {
     return PolygonView(c, Corners(JG_, src, c), s.convex, src);
   }
 
-  // Keeps of the candidates those that may touch the box (minX, minY, maxX,
-  // maxY): round solids, and polygons whose widened boxes meet it. What a
-  // polygon adds to a stretch or a point in the box lies within its margin
-  // of the polygon (a crossing found on a side's line a little beyond its
-  // end, at most the margin of that end), so the others add nothing.
-  void Near(double minX, double minY, double maxX, double maxY) {
-    size_t kept = 0;
-    for (uint32_t i : cand_) {
-      const TSolid& s = solid_[i];
-      if (s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY) continue;
-      cand_[kept++] = i;
-    }
-    cand_.resize(kept);
+  // Whether the solid may touch the box (minX, minY, maxX, maxY): a round
+  // solid always, a polygon when its widened box meets it. What a polygon
+  // adds to a stretch or a point in the box lies within its margin of the
+  // polygon (a crossing found on a side's line a little beyond its end, at
+  // most the margin of that end), so the others add nothing.
+  static bool Near(const TSolid& s, double minX, double minY, double maxX, double maxY) {
+    return !(s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY);
   }
 
   // A float below v, and one above it.
@@ -971,6 +983,7 @@ class TUnion final : public TPieceFilter {
   std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;
+  uint32_t held_ = UINT32_MAX;  // the solid that held the last stretch left out
   std::vector<double> pts_, scratch_;
 };
 
