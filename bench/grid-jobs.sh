@@ -11,11 +11,15 @@
 # `wc -w` and the job in turn RUNS times and prints
 #   - the job's time over the time of `wc -w` just before it, best and median;
 #   - the median wall time and the median CPU time (user + system) of the job;
+#   - the median system time, its median share of the CPU time, and the median
+#     count of minor page faults (memory the kernel had to map in for the
+#     job: the steadiest of these figures on a busy machine);
 #   - the peak resident memory (maximum over the runs, from /usr/bin/time -v)
 #     over the file's size.
 # A line then compares the trace of the larger grid with that of the smaller,
 # in wall and in CPU time (on a busy machine the CPU time is the steadier), and
-# the trace options follow, on the smaller grid.
+# the trace options follow, on the smaller grid. With VEXA_QUICK=1 only the
+# reading, the trace and the replay of the smaller grid are timed.
 # Replies go to a file beside the grid, never over it.
 set -eu
 
@@ -28,14 +32,8 @@ n=${VEXA_GRID:-1000}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# "SECONDS KIB CPU": wall time, peak resident memory and CPU seconds of a command.
-timed() {
-  /usr/bin/time -f '%e %M %U %S' -o "$dir/t" "$@" > /dev/null
-  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$dir/t"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-best() { sort -g | head -n 1; }
+# timed, median, best
+. "$(dirname "$0")/timing.sh"
 
 # job NAME FILE ARGS...: prints one row and leaves the median wall and CPU
 # times in $dir/last.
@@ -46,14 +44,20 @@ job() {
   : > "$dir/times"
   : > "$dir/rss"
   : > "$dir/cpus"
+  : > "$dir/sys"
+  : > "$dir/share"
+  : > "$dir/faults"
   i=0
   while [ "$i" -lt "$runs" ]; do
     w=$(timed wc -w "$file" | cut -d' ' -f1)
     set -- $(timed "$cli" "$@" "$file") "$@"
-    t=$1 kib=$2 cpu=$3
-    shift 3
+    t=$1 kib=$2 cpu=$3 sys=$4 share=$5 faults=$6
+    shift 6
     echo "$t" >> "$dir/times"
     echo "$cpu" >> "$dir/cpus"
+    echo "$sys" >> "$dir/sys"
+    echo "$share" >> "$dir/share"
+    echo "$faults" >> "$dir/faults"
     echo "$kib" >> "$dir/rss"
     awk -v t="$t" -v w="$w" 'BEGIN { if (w < 0.01) w = 0.01; printf "%.2f\n", t / w }' >> "$dir/ratios"
     i=$((i + 1))
@@ -63,24 +67,30 @@ job() {
   med=$(median < "$dir/times")
   cpu=$(median < "$dir/cpus")
   echo "$med $cpu" > "$dir/last"
-  printf '%-36s %5s-%-5sx  %6ss %6ss  %5d MiB  %4.1fx\n' "$name" "$(best < "$dir/ratios")" \
-    "$(median < "$dir/ratios")" "$med" "$cpu" $((peak / 1024)) \
-    "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
+  printf '%-36s %5s-%-5sx  %6ss %6ss %6ss %3s%% %7s  %5d MiB  %4.1fx\n' "$name" \
+    "$(best < "$dir/ratios")" "$(median < "$dir/ratios")" "$med" "$cpu" \
+    "$(median < "$dir/sys")" "$(median < "$dir/share")" "$(median < "$dir/faults")" \
+    $((peak / 1024)) "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
 }
 
 small=$dir/grid$n.txt
 large=$dir/grid$((2 * n)).txt
 here=$(dirname "$0")
 "$here/make-grid.sh" "$n" "$small"
-"$here/make-grid.sh" $((2 * n)) "$large"
+[ "${VEXA_QUICK:-0}" = 1 ] || "$here/make-grid.sh" $((2 * n)) "$large"
 out=$dir/reply.txt
 
-echo "vexa-cli: $cli, $runs runs; $n x $n grid $(($(wc -c < "$small") / 1000000)) MB," \
-  "$((2 * n)) x $((2 * n)) grid $(($(wc -c < "$large") / 1000000)) MB"
-printf '%-36s %-13s %7s %7s  %9s  %s\n' "job" "vs wc -w" "wall" "CPU" "peak" "peak/file"
+echo "vexa-cli: $cli, $runs runs; $n x $n grid $(($(wc -c < "$small") / 1000000)) MB" \
+  "$([ -f "$large" ] && echo ", $((2 * n)) x $((2 * n)) grid $(($(wc -c < "$large") / 1000000)) MB")"
+printf '%-36s %-13s %7s %7s %7s %4s %7s  %9s  %s\n' "job" "vs wc -w" "wall" "CPU" "system" "" \
+  "faults" "peak" "peak/file"
 job "read only (--counts)" "$small" --counts
 job "trace" "$small" --output "$out"
 t1=$(cat "$dir/last")
+if [ "${VEXA_QUICK:-0}" = 1 ]; then
+  job "replay (--replay)" "$small" --replay --output "$out"
+  exit 0
+fi
 job "trace --diagonals" "$small" --diagonals --output "$out"
 job "replay (--replay)" "$small" --replay --output "$out"
 job "replay (--replay=-1,...,-1)" "$small" --replay=-1,-1,-1,-1,-1,-1,-1,-1 --output "$out"
