@@ -215,7 +215,18 @@ class TJwwOffsets {
     low_.resize(n);
     while (!wraps_.empty() && wraps_.back() >= n) wraps_.pop_back();
   }
+  size_t capacity() const { return low_.capacity(); }
   void reserve(size_t n) { low_.reserve(n); }
+  // As reserve, with advise(p, bytes) called on the new memory before the
+  // offsets are moved into it (the reply's large-page hint).
+  void reserve(size_t n, void (*advise)(const void*, size_t)) {
+    if (n <= low_.capacity()) return;
+    std::vector<Low> grown;
+    grown.reserve(n);
+    advise(grown.data(), grown.capacity() * sizeof(Low));
+    grown.insert(grown.end(), low_.begin(), low_.end());
+    low_.swap(grown);
+  }
   void clear() {
     std::vector<Low>().swap(low_);
     std::vector<size_t>().swap(wraps_);
@@ -319,10 +330,12 @@ class TJwwReply {
 
  private:
   void Grow(size_t n);
+  void Resize(size_t bytes);  // the arena becomes at least bytes long
+  void ReserveOffsets(size_t n);  // room for n records' offsets
 
-  char* data_ = nullptr;      // the arena (malloc'd, so that it grows in place where it can)
+  char* data_ = nullptr;      // the arena, a block of the platform's that grows in place
   size_t used_ = 0;           // bytes of the records held
-  size_t cap_ = 0;            // bytes allocated
+  size_t cap_ = 0;            // bytes of the arena
   TJwwOffsets<uint32_t> start_;  // per record: where it begins
 };
 
@@ -567,11 +580,41 @@ class TJGdata {
   template <class T>
   static T& AppendSlot(std::vector<T>& arr, int32_t& count) {
     ++count;
-    if (count % 1000 == 1) arr.resize(static_cast<size_t>(count) + 999);
+    if (count % 1000 == 1) {
+      const size_t length = static_cast<size_t>(count) + 999;
+      if (length > arr.capacity()) {
+        // The least 1000 * 2^k elements that take them, as the array's own
+        // doubling from 1000 would give, so that an array of one length
+        // always gets the same room, whatever it grew from.
+        size_t room = 1000;
+        while (room < length) room *= 2;
+        MoveSlots(arr, room);
+      }
+      arr.resize(length);
+    }
     return arr[static_cast<size_t>(count) - 1];
   }
 
  private:
+  // Moves the elements of arr to new memory of room elements or more (rounded
+  // up by LargeSlotCount to whole large pages). The new memory is asked for in
+  // large pages before the elements are moved into it, so that a store of
+  // millions of entities is faulted in a large page at a time instead of every
+  // 4 KiB, twice over (once by the move, once by the new elements).
+  template <class T>
+  static void MoveSlots(std::vector<T>& arr, size_t room) {
+    std::vector<T> grown;
+    grown.reserve(LargeSlotCount(room, sizeof(T)));
+    AdviseLargeSlots(grown.data(), grown.capacity() * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(arr.begin()),
+                 std::make_move_iterator(arr.end()));
+    arr.swap(grown);
+  }
+  // The platform's large-page hint for memory not written yet, and the count
+  // of elements that fills large pages (vexa::AdviseLargePages, LargeCount).
+  static void AdviseLargeSlots(const void* p, size_t bytes);
+  static size_t LargeSlotCount(size_t n, size_t size);
+
   // The number texts of line records met last (S_Line), made on first use.
   std::unique_ptr<TMyFloatTexts> line_texts_;
 
@@ -585,6 +628,13 @@ class TJGdata {
   // Reader internals (JwwReader.cpp): the token table of one line, and the
   // record table in two halves (header and attribute records; entity records).
   struct TReadState;
+  // The counts of the order list and of every kind's array, in this order.
+  using TSlotCounts = std::array<int32_t, kLastKind - kFirstKind + 2>;
+  TSlotCounts SlotCounts() const;
+  // Room for what the rest of a file brings when it goes on as its part read
+  // so far did: every array grown by more times what it gained since before.
+  // Nothing is reserved when that would come to more than budget bytes.
+  void ReserveSlots(const TSlotCounts& before, double more, double budget);
   void ReadRecord(TReadState& rs);
   bool ReadAttrRecord(TReadState& rs);
   bool ReadEntityRecord(TReadState& rs);

@@ -21,8 +21,10 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "FileSystem.h"
 #include "JwwGaibu.h"
 #include "JwwShape.h"
 #include "MyFunc.h"
@@ -77,6 +79,7 @@ struct TTokenChunk {
   std::vector<size_t> start;
   std::vector<double> num;
   std::vector<TLine> lines;
+  size_t units = 0;  // code units of its lines with two for each line break
 
   // Lines and text a chunk takes before it is handed on.
   static constexpr size_t kLines = 4096;
@@ -84,6 +87,7 @@ struct TTokenChunk {
   bool Full() const { return lines.size() >= kLines || text.size() >= kText; }
 
   void Clear() {
+    units = 0;
     text.clear();
     start.clear();
     num.clear();
@@ -105,6 +109,7 @@ struct TTokenChunk {
     // Tokens never hold more units than the line, so the text grows once and
     // is written through a pointer.
     const size_t n = line.size();
+    units += n + 2;
     const size_t base = text.size();
     text.resize(base + n);
     const char16_t* const in = line.data();
@@ -282,15 +287,62 @@ bool SplitLines(const std::u16string& fn, bool& utf8Bom, TTokenChunk*& chunk, Fu
 
 }  // namespace
 
+TJGdata::TSlotCounts TJGdata::SlotCounts() const {
+  TSlotCounts counts{};
+  counts[0] = EntN;
+  size_t k = 1;
+  ForEachKind(*this, [&](auto, auto row) { counts[k++] = row.count; });
+  return counts;
+}
+
+void TJGdata::ReserveSlots(const TSlotCounts& before, double more, double budget) {
+  const TSlotCounts now = SlotCounts();
+  // Elements wanted by each array that gained some: what it holds, what it
+  // gained times more and a twentieth again, and a step of 1000.
+  std::array<double, std::tuple_size_v<TSlotCounts>> want{};
+  double bytes = 0;
+  size_t k = 0;
+  auto plan = [&](size_t size) {
+    const double gained = now[k] > before[k] ? static_cast<double>(now[k] - before[k]) : 0.0;
+    if (gained > 0) want[k] = static_cast<double>(now[k]) + gained * more * 1.05 + 1000;
+    bytes += want[k] * static_cast<double>(size);
+    ++k;
+  };
+  plan(sizeof(TJwwEntNo));
+  ForEachKind(*this, [&](auto, auto row) { plan(sizeof(row.arr[0])); });
+  if (bytes > budget) return;
+  auto reserve = [&](auto& arr) {
+    const double n = std::min(want[k++], static_cast<double>(kMaxEntities));
+    if (n > static_cast<double>(arr.capacity())) MoveSlots(arr, static_cast<size_t>(n));
+  };
+  k = 0;
+  reserve(EntNo);
+  ForEachKind(*this, [&](auto, auto row) { reserve(row.arr); });
+}
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (fn.empty() || !MyFileExists(fn)) return false;
   TReadState rs;
+  // After the first chunk, when the file goes on, the store's arrays get room
+  // for the whole file at once, as the rest of the file is expected to bring
+  // what its first part did (from the file's size), so that they are not
+  // copied at every doubling. More room than four times the file's size is
+  // not reserved (solids of short numbers take about that much); where the
+  // guess falls short, the arrays grow as they would.
+  const TSlotCounts before = SlotCounts();
+  const double fileBytes = static_cast<double>(vexa::FileSize(fn));
+  bool first = true;
   auto readChunk = [&](const TTokenChunk& chunk) {
     for (const TTokenChunk::TLine& line : chunk.lines) {
       rs.Point(chunk, line);
       ReadRecord(rs);
     }
+    if (first && chunk.Full() && chunk.units > 0) {
+      const double read = static_cast<double>(chunk.units);
+      if (fileBytes > read) ReserveSlots(before, (fileBytes - read) / read, 4 * fileBytes);
+    }
+    first = false;
   };
 
   // The file is decoded and split into tokens on a second thread while this

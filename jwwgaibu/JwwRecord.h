@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -66,13 +67,16 @@ class Record {
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
-  // A space and the number text of each real.
+  // A space and the number text of each real. A replay writes the corners
+  // of neighbouring solids again and again: their texts come from the memory
+  // of recent numbers.
   Record& Nums(std::initializer_list<double> vs) {
+    TMyFloatTexts& texts = Texts();
     for (double v : vs) {
       const size_t at = s_.size();
       s_.resize(at + 1 + kMyFloatChars);
       s_[at] = ' ';
-      char* const end = MyFloatToChars(v, s_.data() + at + 1);
+      char* const end = texts.ToChars(v, s_.data() + at + 1);
       s_.resize(static_cast<size_t>(end - s_.data()));
     }
     return *this;
@@ -104,6 +108,13 @@ class Record {
   static std::string& Scratch() {
     thread_local std::string s;
     return s;
+  }
+  // Made on first use: about 128 KB, which a thread that writes no record
+  // never needs.
+  static TMyFloatTexts& Texts() {
+    thread_local std::unique_ptr<TMyFloatTexts> texts;
+    if (texts == nullptr) texts = std::make_unique<TMyFloatTexts>();
+    return *texts;
   }
   // t itself when it has no control characters, else a copy without them.
   static std::u16string_view NoControlsView(const std::u16string& t) {

@@ -232,6 +232,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   const Replace r{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const size_t n = UsedCount(EntNo, EntN);
+  t_Mem.Reserve(n, 0);  // at least a record an entity: their offsets' room at once
   for (size_t i = 0; i < n; ++i) {
     if (i % kEscEvery == 0 && MyEscPressed()) {
       StopJwwGaibu();
@@ -257,6 +258,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   const Replace r{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int32_t n = static_cast<int32_t>(UsedCount(EntNo, EntN));
+  t_Mem.Reserve(static_cast<size_t>(n), 0);  // at least a record an entity
   bool stopped = false;
   std::vector<std::pair<int32_t, int32_t>> poly;  // (CrvNo, position in EntNo)
 

@@ -1,17 +1,19 @@
 // The reply buffer: records end to end in one arena, one offset per record.
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "JwwGaibu.h"
+#include "Memory.h"
 #include "TextFile.h"
 
-TJwwReply::~TJwwReply() { std::free(data_); }
+TJwwReply::~TJwwReply() { vexa::FreeBlock(data_, cap_); }
 
 std::u16string TJwwReply::operator[](size_t i) const { return vexa::DecodeWtf8(Bytes(i)); }
 
 void TJwwReply::clear() {
-  std::free(data_);
+  vexa::FreeBlock(data_, cap_);
   data_ = nullptr;
   used_ = cap_ = 0;
   start_.clear();
@@ -23,31 +25,42 @@ void TJwwReply::Truncate(size_t n) {
   start_.resize(n);
 }
 
-// At least doubles, so that appending stays amortized constant time; realloc
-// lets a large arena grow where it lies instead of being copied.
+// At least doubles, so that appending stays amortized constant time. The
+// arena is a block of the platform's (vexa::ResizeBlock): a large one grows
+// where it lies or has its pages moved, never copied, and comes in large pages
+// where the system grants them.
 void TJwwReply::Grow(size_t n) {
   if (cap_ - used_ >= n) return;
   size_t want = cap_ < 4096 ? 4096 : cap_ * 2;
   if (want - used_ < n) want = used_ + n;
-  void* p = std::realloc(data_, want);
-  if (p == nullptr) throw std::bad_alloc();
-  data_ = static_cast<char*>(p);
-  cap_ = want;
+  Resize(want);
+}
+
+// In large pages where granted, as the arena: a reply of millions of records
+// has megabytes of offsets.
+void TJwwReply::ReserveOffsets(size_t n) {
+  start_.reserve(vexa::LargeCount(n, sizeof(uint32_t)), vexa::AdviseLargePages);
 }
 
 void TJwwReply::Reserve(size_t records, size_t bytes) {
-  start_.reserve(start_.size() + records);
-  if (cap_ - used_ < bytes) {
-    void* p = std::realloc(data_, used_ + bytes);
-    if (p == nullptr) throw std::bad_alloc();
-    data_ = static_cast<char*>(p);
-    cap_ = used_ + bytes;
-  }
+  ReserveOffsets(start_.size() + records);
+  if (cap_ - used_ < bytes) Resize(used_ + bytes);
+}
+
+void TJwwReply::Resize(size_t bytes) {
+  size_t cap = cap_;
+  void* p = vexa::ResizeBlock(data_, cap, bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  cap_ = cap;
 }
 
 char* TJwwReply::Open(size_t i, size_t n) {
   Truncate(i);
   Grow(n);
+  // The offsets double as the arena does.
+  const size_t records = std::max(i, start_.size()) + 1;
+  if (records > start_.capacity()) ReserveOffsets(std::max<size_t>(records, 2 * start_.size()));
   while (start_.size() < i) start_.push_back(used_);
   start_.push_back(used_);
   return data_ + used_;

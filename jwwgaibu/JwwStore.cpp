@@ -83,6 +83,10 @@ void TJGdata::StopJwwGaibu() {
   t_Mem.clear();
 }
 
+void TJGdata::AdviseLargeSlots(const void* p, size_t bytes) { vexa::AdviseLargePages(p, bytes); }
+
+size_t TJGdata::LargeSlotCount(size_t n, size_t size) { return vexa::LargeCount(n, size); }
+
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
 
 void TJGdata::AddEntNo(int32_t yn, int32_t no) {

@@ -10,6 +10,8 @@ namespace vexa {
 // On POSIX only regular files count, so that pipes and devices, which could
 // not be loaded, do not either.
 bool FileExists(const std::u16string& path);
+// The size in bytes of the file of that name, or 0 when it cannot be told.
+unsigned long long FileSize(const std::u16string& path);
 // Deletes the file. False when the name is empty or invalid, or the deletion
 // fails (missing file, access denied, file in use).
 bool RemoveFile(const std::u16string& path);

@@ -6,7 +6,8 @@
 
 namespace vexa {
 
-// Asks for the memory from p to p + bytes to be mapped in large pages where
+// Asks for the memory from p to p + bytes (with the rest of the small pages it
+// begins and ends in) to be mapped in large pages where
 // the system grants them without privileges (transparent huge pages on Linux;
 // elsewhere nothing happens). A table of many megabytes looked up at random
 // otherwise misses the processor's address cache on nearly every look-up, and
@@ -14,16 +15,36 @@ namespace vexa {
 // memory is first written. Only a hint: the contents are not touched.
 void AdviseLargePages(const void* p, size_t bytes);
 
+// The number of elements of the given size, at least n, to ask an allocator
+// for so that a large allocation fills its large pages: on Linux, where the
+// system puts a mapping of whole large pages on a large page's boundary, the
+// count whose bytes together with the allocator's header (a few words) come
+// to whole large pages; elsewhere, and below a large page, n itself.
+size_t LargeCount(size_t n, size_t size);
+
+// Memory for one large buffer that grows at its end, such as the reply's
+// arena. ResizeBlock makes the block p of `bytes` bytes (nullptr and 0 for
+// none) at least want bytes long, keeping its contents up to the smaller of
+// the two sizes, and sets bytes to the size it got. It returns the block, or
+// nullptr when memory runs out; p and bytes are then as they were. FreeBlock
+// gives a block back (nullptr is taken). On Linux a block is mapped memory
+// advised as above, and it grows by moving its pages rather than copying
+// them, so that what was written is neither copied nor faulted in again;
+// elsewhere it is realloc'd.
+void* ResizeBlock(void* p, size_t& bytes, size_t want);
+void FreeBlock(void* p, size_t bytes);
+
 // Empties v and gives its memory back.
 template <class T>
 void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
 
-// v.reserve(n), with the reserved memory advised as above.
+// v.reserve(n), rounded up by LargeCount, with the reserved memory advised as
+// above.
 template <class T>
 void ReserveLarge(std::vector<T>& v, size_t n) {
-  v.reserve(n);
+  v.reserve(LargeCount(n, sizeof(T)));
   AdviseLargePages(v.data(), v.capacity() * sizeof(T));
 }
 

@@ -22,6 +22,14 @@ bool FileExists(const std::u16string& path) {
   return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+unsigned long long FileSize(const std::u16string& path) {
+  std::string native;
+  if (!posix::NativePath(path, native)) return 0;
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<unsigned long long>(st.st_size);
+}
+
 bool RemoveFile(const std::u16string& path) {
   std::string native;
   if (!posix::NativePath(path, native)) return false;

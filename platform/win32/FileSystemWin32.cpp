@@ -31,6 +31,14 @@ bool FileExists(const std::u16string& path) {
   return ok && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+unsigned long long FileSize(const std::u16string& path) {
+  std::wstring native;
+  if (!win32::NativePath(path, native)) return 0;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(native.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool RemoveFile(const std::u16string& path) {
   std::wstring native;
   if (!win32::NativePath(path, native)) return false;

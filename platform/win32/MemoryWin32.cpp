@@ -1,9 +1,23 @@
 // Large pages on Windows need a privilege that drafters' accounts do not hold
-// (SeLockMemoryPrivilege), so the hint does nothing there.
+// (SeLockMemoryPrivilege), so the hint does nothing there, and a growing
+// block is realloc'd.
 #include "Memory.h"
+
+#include <cstdlib>
 
 namespace vexa {
 
 void AdviseLargePages(const void*, size_t) {}
+
+size_t LargeCount(size_t n, size_t) { return n; }
+
+void* ResizeBlock(void* p, size_t& bytes, size_t want) {
+  void* q = std::realloc(p, want == 0 ? 1 : want);
+  if (q == nullptr) return nullptr;
+  bytes = want;
+  return q;
+}
+
+void FreeBlock(void* p, size_t) { std::free(p); }
 
 }  // namespace vexa

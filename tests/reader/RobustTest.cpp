@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,63 @@ TEST(Robust, ABigFileReadsAsItsPiecesInTurn) {
   EXPECT_TRUE(once.MojiCode);
   EXPECT_TRUE(Replayed(once) == Replayed(inTurn));
   ExpectSound(once, "chunks");
+}
+
+// After the first chunk of a file the store's arrays get room for the whole
+// file, guessed from what that chunk held: the store must come out the same
+// however far the rest of the file departs from the guess. Files whose kinds
+// change after the first chunk (room for a kind that stops, none for the
+// kinds that follow, too little for one that swells), and texts and blocks
+// throughout (elements holding strings, moved into the new room); each read
+// into an empty store and into one that holds entities already, and compared
+// with its pieces read in turn.
+TEST(Robust, AFileThatChangesAfterItsFirstChunkReadsAsItsPieces) {
+  auto solid = [](size_t i) {  // a quadrilateral of a grid, as bench/make-grid.sh writes them
+    const std::string x = std::to_string(10000 + i % 700), y = std::to_string(i / 700);
+    return "sl " + x + " " + y + " " + x + ".5 " + y + " " + x + ".5 " + y + ".5 " + x + " " + y + ".5";
+  };
+  auto text = [](size_t i) { return "ch 0 " + std::to_string(i) + " 1 0 \"text " + std::to_string(i); };
+  const struct {
+    const char* name;
+    std::function<std::string(size_t)> line;
+  } cases[] = {
+      {"solids, then lines and texts",
+       [&](size_t i) {
+         if (i < 5000) return solid(i);
+         return i % 2 ? text(i) : std::to_string(i) + " 0 1 " + std::to_string(i);
+       }},
+      {"few solids, then solids",
+       [&](size_t i) {
+         if (i < 5000 && i % 100 != 0) return std::string(i % 2 ? "lc3" : "ly1");
+         return solid(i);
+       }},
+      {"texts and blocks throughout",
+       [&](size_t i) { return i % 3 ? text(i) : "BL 1 " + std::to_string(i) + " block" + std::to_string(i); }},
+  };
+  std::string held = kBom;
+  for (size_t i = 0; i < 1500; ++i) held += solid(i) + "\n";
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < 20000; ++i) lines.push_back(c.line(i) + "\n");
+    for (const bool holding : {false, true}) {
+      TJGdata once, inTurn;
+      if (holding) {
+        ASSERT_TRUE(ReadBytes(once, held));
+        ASSERT_TRUE(ReadBytes(inTurn, held));
+      }
+      std::string whole = kBom;
+      for (const std::string& l : lines) whole += l;
+      ASSERT_TRUE(ReadBytes(once, whole)) << c.name;
+      for (size_t first = 0; first < lines.size(); first += 50) {
+        std::string piece = kBom;
+        for (size_t i = first; i < first + 50 && i < lines.size(); ++i) piece += lines[i];
+        ASSERT_TRUE(ReadBytes(inTurn, piece)) << c.name;
+      }
+      EXPECT_GT(once.EntN, 5000) << c.name;
+      EXPECT_TRUE(Replayed(once) == Replayed(inTurn)) << c.name << (holding ? ", holding" : "");
+      ExpectSound(once, c.name);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The store: defaults of a new store, growth of the arrays in steps of 1000,
-// the order list, attribute copies, dropping the reply buffer, and the reply's
-// record offsets past their low bits.
+// the order list, attribute copies, dropping the reply buffer, the reply's
+// record offsets past their low bits, and a reply of many records.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,6 +198,42 @@ TEST(Store, ReplyOffsetsCountTheirWraps) {
   EXPECT_TRUE(starts.empty());
   starts.push_back(3);
   EXPECT_EQ(starts[0], 3u);
+}
+
+// A reply of many records (an arena and offsets of megabytes, grown in large
+// steps, reserved in between) gives back every record as written, also after
+// records are taken back and others written in their place, and with records
+// left out (which read as empty).
+TEST(Store, AReplyOfManyRecordsReadsBack) {
+  TJwwReply reply;
+  std::vector<std::string> expected;
+  auto record = [](size_t i, int round) {
+    return std::string(i % 21, static_cast<char>('a' + (i + round) % 26));
+  };
+  auto append = [&](size_t n, int round) {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = expected.size();
+      if (i % 100'003 == 7) {  // two records left out
+        expected.resize(i + 2);
+        continue;
+      }
+      expected.push_back(record(i, round));
+      reply.AppendBytes(i, expected.back());
+    }
+  };
+  append(300'000, 0);
+  reply.Reserve(200'000, 1 << 20);
+  append(500'000, 0);
+  reply.Truncate(250'000);
+  expected.resize(250'000);
+  append(600'000, 1);
+  ASSERT_EQ(reply.Count(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(reply.Bytes(i), expected[i]) << "record " << i;
+  EXPECT_EQ(reply.Bytes(expected.size()), "");
+  reply.clear();
+  EXPECT_TRUE(reply.empty());
+  reply.AppendBytes(0, "x");
+  EXPECT_EQ(reply.Bytes(0), "x");
 }
 
 }  // namespace
