@@ -182,6 +182,7 @@ class TMerger {
     // The groups are known: what found them goes.
     Release(group_);
     Release(ref_);
+    Release(refLen_);
     Release(next_);
     vexa::ReserveLarge(line_, members.size());
     vexa::ReserveLarge(pieceFirst_, members.size());
@@ -234,7 +235,7 @@ class TMerger {
       int64_t angle = 0;
       double offset = 0.0;
       if (!Moderate(e) || !LineCells(e, len, angle, offset)) {
-        group_[i] = NewGroup(i);
+        group_[i] = NewGroup(i, len);
         continue;
       }
       int32_t best = INT32_MAX;
@@ -254,8 +255,8 @@ class TMerger {
           for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
                g = next_[static_cast<size_t>(g)], ++seen) {
             if (g >= best) continue;
-            const TTraceSeg r = edges_[static_cast<size_t>(ref_[static_cast<size_t>(g)])];
-            if (OnOneLine(r, Length(r), e, len)) best = g;
+            const size_t gg = static_cast<size_t>(g);
+            if (OnOneLine(edges_[static_cast<size_t>(ref_[gg])], refLen_[gg], e, len)) best = g;
           }
         }
       }
@@ -263,7 +264,7 @@ class TMerger {
         group_[i] = best;
         continue;
       }
-      const int32_t g = NewGroup(i);
+      const int32_t g = NewGroup(i, len);
       int64_t cell = 0;
       CellOf(offset, kOffsetScale, cell);
       next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
@@ -271,8 +272,9 @@ class TMerger {
     }
   }
 
-  int32_t NewGroup(size_t i) {
+  int32_t NewGroup(size_t i, double len) {
     ref_.push_back(static_cast<int32_t>(i));
+    refLen_.push_back(len);
     next_.push_back(-1);
     return static_cast<int32_t>(ref_.size() - 1);
   }
@@ -439,6 +441,7 @@ class TMerger {
   std::vector<TTraceSeg> parts_;
   std::vector<int32_t> group_;  // per edge: its group, -1 for an edge not written
   std::vector<int32_t> ref_;    // per group: its reference edge
+  std::vector<double> refLen_;  // per group: the length of its reference edge
   std::vector<int32_t> next_;   // per group: the group filed before it in the same cell
   // The pieces: each line, the first edge that covers it, and its start
   // along that edge, for the order.

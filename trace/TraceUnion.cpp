@@ -634,11 +634,9 @@ class TUnion final : public TPieceFilter {
   int64_t Seen(TPt p) const {
     uint32_t best = 0;
     int64_t colour = -1;
-    TPt corners[5];
     for (uint32_t i : cand_) {
-      const TView sh = View(i, corners);
-      if (!StrictlyInside(sh, p)) continue;
-      const TTraceSource s = sh.source;
+      if (!Holds(i, p)) continue;
+      const TTraceSource s = Source(i);
       uint32_t order = 0;
       const TJwwEntAttr* att = nullptr;
       int32_t rgb = 0;
@@ -674,11 +672,24 @@ class TUnion final : public TPieceFilter {
   }
 
   bool Covered(TPt p) const {
-    TPt corners[5];
     for (uint32_t i : cand_) {
-      if (StrictlyInside(View(i, corners), p)) return true;
+      if (Holds(i, p)) return true;
     }
     return false;
+  }
+
+  // Solid i holds p inside, away from its boundary; a point outside its
+  // widened box is not looked at further.
+  bool Holds(uint32_t i, TPt p) const {
+    if (!Near(solid_[i], p.x, p.y, p.x, p.y)) return false;
+    TPt corners[5];
+    return StrictlyInside(View(i, corners), p);
+  }
+
+  TTraceSource Source(uint32_t i) const {
+    const TSolid& s = solid_[i];
+    if (s.kind != TSolidKind::kSld3 && s.kind != TSolidKind::kSld4) return round_[s.index].source;
+    return TTraceSource{s.kind, s.index};
   }
 
   // p lies in the convex solid or on its boundary.
