@@ -14,7 +14,11 @@
 // split at each other's ends, and every stretch of the ellipse with filled
 // area on one side only kept once.
 //
-// Candidates are found through a uniform grid of the solids' bounding boxes.
+// Candidates are found through a uniform grid of the solids' bounding boxes,
+// and kept only where a solid's box, widened by its margin, comes near what is
+// looked at. What is known of a solid is made once: its box and convexity (24
+// bytes a solid); a polygon's corners are read in place from the store, a
+// round solid's boundary is kept whole.
 // Parts that survive whole are given back as they came, so that solids that
 // only meet edge to edge keep the merge's stretches, and a circle that nothing
 // cuts stays a circle.
