@@ -32,16 +32,8 @@ n=${VEXA_GRID:-1000}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# "SECONDS KIB CPU SYSTEM SHARE FAULTS": wall time, peak resident memory, CPU
-# seconds, system seconds, the system's share of the CPU time in percent and
-# the minor page faults of a command.
-timed() {
-  /usr/bin/time -f '%e %M %U %S %R' -o "$dir/t" "$@" > /dev/null
-  awk '{ c = $3 + $4; printf "%s %s %.2f %.2f %.0f %s\n", $1, $2, c, $4, (c > 0 ? 100 * $4 / c : 0), $5 }' "$dir/t"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-best() { sort -g | head -n 1; }
+# timed, median, best
+. "$(dirname "$0")/timing.sh"
 
 # job NAME FILE ARGS...: prints one row and leaves the median wall and CPU
 # times in $dir/last.
@@ -106,7 +98,8 @@ job "trace, grid 4x larger" "$large" --output "$out"
 t4=$(cat "$dir/last")
 echo "$t4 $t1" | awk '{ printf "trace of the 4x grid / trace of the grid: %.2fx wall, %.2fx CPU\n", $1 / $3, $2 / $4 }'
 for options in "--merge-overlaps" "--outline" "--polylines" "--outline --polylines" \
-               "--merge-overlaps --polylines" "--diagonals --polylines"; do
+               "--merge-overlaps --polylines" "--diagonals --polylines" "--colour-borders" \
+               "--outline --join"; do
   # shellcheck disable=SC2086
   job "trace $options" "$small" $options --output "$out"
 done

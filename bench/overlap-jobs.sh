@@ -33,15 +33,8 @@ peerdir=$(dirname "$cli")/../bench/peers
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# "SECONDS KIB CPU": wall time, peak resident memory and CPU seconds of a
-# command; its standard output goes to $dir/out.
-timed() {
-  /usr/bin/time -f '%e %M %U %S' -o "$dir/t" "$@" > "$dir/out"
-  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$dir/t"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-best() { sort -g | head -n 1; }
+# timed (the standard output to $dir/out), median, best
+. "$(dirname "$0")/timing.sh"
 
 # job NAME OWN COMMAND...: prints one row and leaves the median time in
 # $dir/last. With OWN=own the time is the first line the command prints
@@ -59,7 +52,7 @@ job() {
     echo "$w" >> "$dir/wc"
     set -- $(timed "$@") "$@"
     t=$1 kib=$2 cpu=$3
-    shift 3
+    shift 6
     [ "$own" = own ] && t=$(head -n 1 "$dir/out")
     echo "$t" >> "$dir/times"
     echo "$cpu" >> "$dir/cpus"

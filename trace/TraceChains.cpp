@@ -29,29 +29,32 @@ void TraceChain(TTrace& trace) {
   // Per line its two end points; per point the number of line ends there and
   // the first two of them (2 * line + end).
   std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
-  // Lines that tile share their end points, two to four lines at a point.
-  TPoints points(n / 2);
   std::vector<int32_t> degree;
   std::vector<std::array<int32_t, 2>> ends;
-  constexpr size_t kAhead = 8;  // lines whose end points are fetched ahead
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      const TTraceSeg ahead = trace.Line(i + kAhead);
-      points.Prefetch(ahead.x1, ahead.y1);
-      points.Prefetch(ahead.x2, ahead.y2);
-    }
-    const TTraceSeg l = trace.Line(i);
-    if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
-    for (int32_t w = 0; w < 2; ++w) {
-      const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
-      if (static_cast<size_t>(p) >= degree.size()) {
-        degree.push_back(0);
-        ends.push_back({-1, -1});
+  {
+    // Lines that tile share their end points, two to four lines at a point.
+    // What finds the points goes before the chains are made.
+    TPoints points(n / 2);
+    constexpr size_t kAhead = 8;  // lines whose end points are fetched ahead
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        const TTraceSeg ahead = trace.Line(i + kAhead);
+        points.Prefetch(ahead.x1, ahead.y1);
+        points.Prefetch(ahead.x2, ahead.y2);
       }
-      const size_t pp = static_cast<size_t>(p);
-      if (degree[pp] < 2) ends[pp][static_cast<size_t>(degree[pp])] = static_cast<int32_t>(2 * i) + w;
-      ++degree[pp];
-      at[i][static_cast<size_t>(w)] = p;
+      const TTraceSeg l = trace.Line(i);
+      if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
+      for (int32_t w = 0; w < 2; ++w) {
+        const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
+        if (static_cast<size_t>(p) >= degree.size()) {
+          degree.push_back(0);
+          ends.push_back({-1, -1});
+        }
+        const size_t pp = static_cast<size_t>(p);
+        if (degree[pp] < 2) ends[pp][static_cast<size_t>(degree[pp])] = static_cast<int32_t>(2 * i) + w;
+        ++degree[pp];
+        at[i][static_cast<size_t>(w)] = p;
+      }
     }
   }
   // The line end that continues a chain arriving at point p through the

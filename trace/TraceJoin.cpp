@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Memory.h"
 #include "TracePasses.h"
 #include "TraceSpatial.h"
 #include "Tracer.h"
@@ -39,30 +40,42 @@ bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
 
 void JoinLines(TTrace& trace) {
   const size_t n = trace.LineCount();
-  std::vector<TTraceSeg> line(n);
-  for (size_t i = 0; i < n; ++i) line[i] = trace.Line(i);
-  // The end points, joined within the tolerance; per point its line ends.
-  TPoints points(n);
-  std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
-  std::vector<int32_t> count;
-  for (size_t i = 0; i < n; ++i) {
-    const TTraceSeg& l = line[i];
-    if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
-    for (int w = 0; w < 2; ++w) {
-      const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
-      if (static_cast<size_t>(p) >= count.size()) count.resize(static_cast<size_t>(p) + 1, 0);
-      ++count[static_cast<size_t>(p)];
-      at[i][static_cast<size_t>(w)] = p;
-    }
+  // The lines, with their own coordinates; the edge list goes at once.
+  std::vector<TTraceSeg> line;
+  if (trace.form == TTrace::TForm::kFlat) {
+    line = std::move(trace.segs);
+  } else {
+    vexa::ReserveLarge(line, n);
+    for (size_t i = 0; i < n; ++i) line.push_back(trace.Line(i));
   }
-  std::vector<int32_t> start(count.size() + 1, 0);
-  for (size_t p = 0; p < count.size(); ++p) start[p + 1] = start[p] + count[p];
-  std::vector<int32_t> ends(static_cast<size_t>(start.back()));
-  std::vector<int32_t> fill(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < n; ++i) {
-    for (int w = 0; w < 2; ++w) {
-      const int32_t p = at[i][static_cast<size_t>(w)];
-      if (p >= 0) ends[static_cast<size_t>(fill[static_cast<size_t>(p)]++)] = static_cast<int32_t>(2 * i) + w;
+  trace.list.Release();
+  // The end points, joined within the tolerance; per point its line ends.
+  // What finds them goes before the links are made.
+  std::vector<int32_t> start, ends;
+  {
+    TPoints points(n);
+    std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
+    std::vector<int32_t> count;
+    for (size_t i = 0; i < n; ++i) {
+      const TTraceSeg& l = line[i];
+      if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
+      for (int w = 0; w < 2; ++w) {
+        const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
+        if (static_cast<size_t>(p) >= count.size()) count.resize(static_cast<size_t>(p) + 1, 0);
+        ++count[static_cast<size_t>(p)];
+        at[i][static_cast<size_t>(w)] = p;
+      }
+    }
+    start.assign(count.size() + 1, 0);
+    for (size_t p = 0; p < count.size(); ++p) start[p + 1] = start[p] + count[p];
+    ends.resize(static_cast<size_t>(start.back()));
+    std::vector<int32_t>& fill = count;  // where each point's next line end goes
+    for (size_t p = 0; p < count.size(); ++p) fill[p] = start[p];
+    for (size_t i = 0; i < n; ++i) {
+      for (int w = 0; w < 2; ++w) {
+        const int32_t p = at[i][static_cast<size_t>(w)];
+        if (p >= 0) ends[static_cast<size_t>(fill[static_cast<size_t>(p)]++)] = static_cast<int32_t>(2 * i) + w;
+      }
     }
   }
   // Per line end, the line end it continues into: the one end at its point
@@ -132,7 +145,6 @@ void JoinLines(TTrace& trace) {
     joined.y2 = tail[1];
     out.push_back(joined);
   }
-  trace.list.Release();
   trace.segs = std::move(out);
   trace.form = TTrace::TForm::kFlat;
 }

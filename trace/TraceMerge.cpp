@@ -76,10 +76,79 @@ bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   return true;
 }
 
-struct TPiece {
-  int32_t first;  // the first edge that covers the piece
-  double along;   // its start along that edge, for the order
-  TTraceSeg line;
+double Length(const TTraceSeg& e) { return std::hypot(e.x2 - e.x1, e.y2 - e.y1); }
+
+// The raw pieces in order (ForEachRawPiece), each made when it is asked for:
+// the polygons' sides from the store's corners, the round solids' edges from
+// the trace. Only the finite polygons' indices and filled sides are held,
+// 8 bytes a polygon instead of 40 bytes a side.
+class TRawEdges {
+ public:
+  TRawEdges(const TTrace& trace, bool sides)
+      : JG_(*trace.store), round_(trace.roundEdges), per_(trace.diagonals ? 5 : 4) {
+    const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
+    const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
+    vexa::ReserveLarge(tri_, n3);
+    vexa::ReserveLarge(quad_, n4);
+    for (size_t i = 0; i < n3; ++i) {
+      double x[4], y[4];
+      Corners(TSolidKind::kSld3, static_cast<uint32_t>(i), x, y);
+      if (!AllFinite(x, 3) || !AllFinite(y, 3)) continue;
+      tri_.push_back(TPolygon{static_cast<uint32_t>(i), sides ? PolygonSide(x, y, 3) : int8_t{0}});
+    }
+    for (size_t i = 0; i < n4; ++i) {
+      double x[4], y[4];
+      Corners(TSolidKind::kSld4, static_cast<uint32_t>(i), x, y);
+      if (!AllFinite(x, 4) || !AllFinite(y, 4)) continue;
+      quad_.push_back(TPolygon{static_cast<uint32_t>(i), sides ? PolygonSide(x, y, 4) : int8_t{0}});
+    }
+  }
+
+  size_t size() const { return 3 * tri_.size() + per_ * quad_.size() + round_.size(); }
+
+  TTraceSeg operator[](size_t i) const {
+    double x[4], y[4];
+    if (i < 3 * tri_.size()) {
+      const TPolygon& p = tri_[i / 3];
+      const size_t k = i % 3, to = (k + 1) % 3;
+      Corners(TSolidKind::kSld3, p.index, x, y);
+      return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side};
+    }
+    i -= 3 * tri_.size();
+    if (i < per_ * quad_.size()) {
+      // Divisions by constants, which the compiler makes cheap.
+      const size_t q = per_ == 4 ? i / 4 : i / 5, k = i - q * per_;
+      const TPolygon& p = quad_[q];
+      Corners(TSolidKind::kSld4, p.index, x, y);
+      // The diagonal, from the first corner to the third, has no filled side.
+      if (k == 4) return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
+      const size_t to = (k + 1) % 4;
+      return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side};
+    }
+    return round_[i - per_ * quad_.size()];
+  }
+
+ private:
+  struct TPolygon {
+    uint32_t index;
+    int8_t side;
+  };
+
+  void Corners(TSolidKind kind, uint32_t i, double x[4], double y[4]) const {
+    if (kind == TSolidKind::kSld3) {
+      const TJwwEntSld3& s = JG_.EntSld3[i];
+      x[0] = s.x1, y[0] = s.y1, x[1] = s.x2, y[1] = s.y2, x[2] = s.x3, y[2] = s.y3;
+      return;
+    }
+    const TJwwEntSld4& s = JG_.EntSld4[i];
+    x[0] = s.x1, y[0] = s.y1, x[1] = s.x2, y[1] = s.y2;
+    x[2] = s.x3, y[2] = s.y3, x[3] = s.x4, y[3] = s.y4;
+  }
+
+  const TJGdata& JG_;
+  const std::vector<TTraceSeg>& round_;
+  const size_t per_;  // raw pieces of a quadrilateral
+  std::vector<TPolygon> tri_, quad_;
 };
 
 // One end point of a group's edge, projected onto the reference line.
@@ -91,9 +160,8 @@ struct TEnd {
 
 class TMerger {
  public:
-  TMerger(std::vector<TTraceSeg> edges, bool outline, TPieceFilter* filter,
-          const TSolidRanks* ranks)
-      : edges_(std::move(edges)), outline_(outline), filter_(filter), ranks_(ranks) {}
+  TMerger(const TRawEdges& edges, bool outline, TPieceFilter* filter, const TSolidRanks* ranks)
+      : edges_(edges), outline_(outline), filter_(filter), ranks_(ranks) {}
 
   std::vector<TTraceSeg> Run() {
     Group();
@@ -114,8 +182,11 @@ class TMerger {
     // The groups are known: what found them goes.
     Release(group_);
     Release(ref_);
+    Release(refLen_);
     Release(next_);
-    vexa::ReserveLarge(pieces_, members.size());
+    vexa::ReserveLarge(line_, members.size());
+    vexa::ReserveLarge(pieceFirst_, members.size());
+    vexa::ReserveLarge(pieceAlong_, members.size());
     for (size_t g = 0; g < groups; ++g) {
       const int32_t* m = members.data() + start[g];
       const size_t n = static_cast<size_t>(start[g + 1] - start[g]);
@@ -125,39 +196,48 @@ class TMerger {
         Split(m, n);
       }
     }
-    // The pieces hold all that is left to do: the edges and the rest go
-    // before the lines are made, which lowers the peak of a big trace.
-    const size_t edges = edges_.size();
-    Release(edges_);
-    Release(len_);
+    // The pieces hold all that is left to do: the rest goes before they
+    // are put in order, which lowers the peak of a big trace.
     Release(members);
     Release(start);
     Release(ends_);
     Release(tops_);
     Release(byStart_);
-    const std::vector<uint32_t> order = Order(edges);
-    std::vector<TTraceSeg> out;
-    vexa::ReserveLarge(out, pieces_.size());
-    for (uint32_t k : order) out.push_back(pieces_[k].line);
-    return out;
+    std::vector<uint32_t> order = Order(edges_.size());
+    Release(pieceFirst_);
+    Release(pieceAlong_);
+    // In place: the piece at position k goes to where order puts it, one
+    // cycle of the permutation at a time.
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (order[k] == k) continue;
+      const TTraceSeg held = line_[k];
+      size_t at = k;
+      while (order[at] != k) {
+        const size_t from = order[at];
+        line_[at] = line_[from];
+        order[at] = static_cast<uint32_t>(at);
+        at = from;
+      }
+      line_[at] = held;
+      order[at] = static_cast<uint32_t>(at);
+    }
+    return std::move(line_);
   }
 
  private:
   // Gives every edge that the line record would write a group: group_[i].
   void Group() {
     const size_t n = edges_.size();
-    group_.assign(n, -1);
-    len_.assign(n, 0.0);
+    vexa::AssignLarge(group_, n, int32_t{-1});
     TCellTable table;
     for (size_t i = 0; i < n; ++i) {
-      const TTraceSeg& e = edges_[i];
+      const TTraceSeg e = edges_[i];
       if (Short(e.x1, e.y1, e.x2, e.y2)) continue;
-      const double len = std::hypot(e.x2 - e.x1, e.y2 - e.y1);
-      len_[i] = len;
+      const double len = Length(e);
       int64_t angle = 0;
       double offset = 0.0;
       if (!Moderate(e) || !LineCells(e, len, angle, offset)) {
-        group_[i] = NewGroup(i);
+        group_[i] = NewGroup(i, len);
         continue;
       }
       int32_t best = INT32_MAX;
@@ -176,8 +256,9 @@ class TMerger {
           int seen = 0;
           for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
                g = next_[static_cast<size_t>(g)], ++seen) {
-            const size_t r = static_cast<size_t>(ref_[static_cast<size_t>(g)]);
-            if (g < best && OnOneLine(edges_[r], len_[r], e, len)) best = g;
+            if (g >= best) continue;
+            const size_t gg = static_cast<size_t>(g);
+            if (OnOneLine(edges_[static_cast<size_t>(ref_[gg])], refLen_[gg], e, len)) best = g;
           }
         }
       }
@@ -185,7 +266,7 @@ class TMerger {
         group_[i] = best;
         continue;
       }
-      const int32_t g = NewGroup(i);
+      const int32_t g = NewGroup(i, len);
       int64_t cell = 0;
       CellOf(offset, kOffsetScale, cell);
       next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
@@ -193,8 +274,9 @@ class TMerger {
     }
   }
 
-  int32_t NewGroup(size_t i) {
+  int32_t NewGroup(size_t i, double len) {
     ref_.push_back(static_cast<int32_t>(i));
+    refLen_.push_back(len);
     next_.push_back(-1);
     return static_cast<int32_t>(ref_.size() - 1);
   }
@@ -205,18 +287,18 @@ class TMerger {
   // both, so the order is that of one sort on the two keys.
   std::vector<uint32_t> Order(size_t edges) const {
     std::vector<uint32_t> end(edges + 1, 0);  // becomes: where each edge's pieces end
-    for (const TPiece& p : pieces_) ++end[static_cast<size_t>(p.first) + 1];
+    for (int32_t first : pieceFirst_) ++end[static_cast<size_t>(first) + 1];
     for (size_t e = 0; e < edges; ++e) end[e + 1] += end[e];
-    std::vector<uint32_t> order(pieces_.size());
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-      order[end[static_cast<size_t>(pieces_[k].first)]++] = static_cast<uint32_t>(k);
+    std::vector<uint32_t> order(pieceFirst_.size());
+    for (size_t k = 0; k < pieceFirst_.size(); ++k) {
+      order[end[static_cast<size_t>(pieceFirst_[k])]++] = static_cast<uint32_t>(k);
     }
     size_t begin = 0;
     for (size_t e = 0; e < edges; ++e) {
       if (end[e] - begin > 1) {
         std::sort(order.begin() + static_cast<ptrdiff_t>(begin),
                   order.begin() + static_cast<ptrdiff_t>(end[e]),
-                  [&](uint32_t a, uint32_t b) { return pieces_[a].along < pieces_[b].along; });
+                  [&](uint32_t a, uint32_t b) { return pieceAlong_[a] < pieceAlong_[b]; });
       }
       begin = end[e];
     }
@@ -249,28 +331,37 @@ class TMerger {
     }
   }
 
+  void Add(int32_t first, double along, const TTraceSeg& line) {
+    line_.push_back(line);
+    pieceFirst_.push_back(first);
+    pieceAlong_.push_back(along);
+  }
+
   // A piece goes out as it is, or as the parts of it the filter keeps, in
   // order along it.
   void Emit(int32_t first, double along, const TTraceSeg& piece, const TSideTops& tops) {
     if (filter_ == nullptr) {
-      pieces_.push_back(TPiece{first, along, piece});
+      Add(first, along, piece);
       return;
     }
     parts_.clear();
     filter_->Keep(piece, tops, parts_);
     for (const TTraceSeg& part : parts_) {
       const double offset = std::hypot(part.x1 - piece.x1, part.y1 - piece.y1);
-      pieces_.push_back(TPiece{first, along + offset, part});
+      Add(first, along + offset, part);
     }
   }
 
   void Split(const int32_t* m, size_t n) {
-    const TTraceSeg& r = edges_[static_cast<size_t>(m[0])];
-    const double len = len_[static_cast<size_t>(m[0])];
+    // The group's edges, made once.
+    member_.clear();
+    for (size_t k = 0; k < n; ++k) member_.push_back(edges_[static_cast<size_t>(m[k])]);
+    const TTraceSeg& r = member_[0];
+    const double len = Length(r);
     const double ux = (r.x2 - r.x1) / len, uy = (r.y2 - r.y1) / len;
     ends_.clear();
     for (size_t k = 0; k < n; ++k) {
-      const TTraceSeg& e = edges_[static_cast<size_t>(m[k])];
+      const TTraceSeg& e = member_[k];
       const int32_t mk = static_cast<int32_t>(k);
       ends_.push_back(TEnd{(e.x1 - r.x1) * ux + (e.y1 - r.y1) * uy, mk, 0});
       ends_.push_back(TEnd{(e.x2 - r.x1) * ux + (e.y2 - r.y1) * uy, mk, 1});
@@ -287,7 +378,7 @@ class TMerger {
     runKey_.clear();
     for (const TEnd& x : ends_) {
       const int32_t key = 2 * x.member + x.which;
-      const TTraceSeg& e = edges_[static_cast<size_t>(m[x.member])];
+      const TTraceSeg& e = member_[static_cast<size_t>(x.member)];
       const double px = x.which == 0 ? e.x1 : e.x2;
       const double py = x.which == 0 ? e.y1 : e.y2;
       if (runT_.empty() || !(x.t - runT_.back() <= kTol)) {
@@ -317,7 +408,7 @@ class TMerger {
       const int32_t lo = std::min(a, b), hi = std::max(a, b);
       ++count_[static_cast<size_t>(lo)];
       --count_[static_cast<size_t>(hi)];
-      const int32_t side = edges_[static_cast<size_t>(m[k])].side * (b > a ? 1 : -1);
+      const int32_t side = member_[k].side * (b > a ? 1 : -1);
       if (side > 0) {
         ++left_[static_cast<size_t>(lo)];
         --left_[static_cast<size_t>(hi)];
@@ -331,7 +422,7 @@ class TMerger {
         free_[static_cast<size_t>(j)] = j + 1;
       }
     }
-    if (ranks_ != nullptr) Tops(m, n, runs);
+    if (ranks_ != nullptr) Tops(n, runs);
     int32_t count = 0, left = 0, right = 0;
     for (size_t j = 0; j + 1 < runs; ++j) {
       count += count_[j];
@@ -349,7 +440,7 @@ class TMerger {
       // The filled side, where only one is, turned to the stretch's direction.
       int8_t side = 0;
       if ((left > 0) != (right > 0)) side = (left > 0) == forward ? 1 : -1;
-      const TTraceSeg& e = edges_[static_cast<size_t>(first)];
+      const TTraceSeg& e = member_[static_cast<size_t>(k)];
       TSideTops tops;
       if (ranks_ != nullptr) {
         tops = tops_[j];
@@ -362,11 +453,11 @@ class TMerger {
     }
   }
 
-  // The tops of every stretch of the group, along the reference direction:
-  // a sweep over the stretches, with the edges that span the stretch in two
-  // heaps by rank (one per filled side), an edge leaving its heap once the
-  // sweep is past it. Each edge goes in and out once.
-  void Tops(const int32_t* m, size_t n, size_t runs) {
+  // The tops of every stretch of the group (its edges in member_), along the
+  // reference direction: a sweep over the stretches, with the edges that span
+  // the stretch in two heaps by rank (one per filled side), an edge leaving
+  // its heap once the sweep is past it. Each edge goes in and out once.
+  void Tops(size_t n, size_t runs) {
     tops_.assign(runs, TSideTops{});
     byStart_.clear();
     for (size_t k = 0; k < n; ++k) {
@@ -380,7 +471,7 @@ class TMerger {
     for (size_t j = 0; j + 1 < runs; ++j) {
       for (; next < byStart_.size() && byStart_[next].first == static_cast<int32_t>(j); ++next) {
         const int32_t k = byStart_[next].second;
-        const TTraceSeg& e = edges_[static_cast<size_t>(m[k])];
+        const TTraceSeg& e = member_[static_cast<size_t>(k)];
         const int32_t a = runOf_[2 * static_cast<size_t>(k)], b = runOf_[2 * static_cast<size_t>(k) + 1];
         const int side = e.side * (b > a ? 1 : -1);
         if (side == 0) continue;
@@ -397,7 +488,7 @@ class TMerger {
           h.pop_back();
         }
         if (h.empty()) continue;
-        const TTraceSeg& e = edges_[static_cast<size_t>(m[h.front().second])];
+        const TTraceSeg& e = member_[static_cast<size_t>(h.front().second)];
         Take(tops_[j], s == 0 ? 1 : -1, h.front().first, e.Source());
       }
     }
@@ -415,18 +506,23 @@ class TMerger {
     return std::min(j, end);
   }
 
-  std::vector<TTraceSeg> edges_;
+  const TRawEdges& edges_;
   const bool outline_;
   TPieceFilter* filter_;
   const TSolidRanks* ranks_;
   std::vector<TTraceSeg> parts_;
   std::vector<int32_t> group_;  // per edge: its group, -1 for an edge not written
-  std::vector<double> len_;     // per edge: its length
   std::vector<int32_t> ref_;    // per group: its reference edge
+  std::vector<double> refLen_;  // per group: the length of its reference edge
   std::vector<int32_t> next_;   // per group: the group filed before it in the same cell
-  std::vector<TPiece> pieces_;
+  // The pieces: each line, the first edge that covers it, and its start
+  // along that edge, for the order.
+  std::vector<TTraceSeg> line_;
+  std::vector<int32_t> pieceFirst_;
+  std::vector<double> pieceAlong_;
   // Scratch of Split, kept between groups.
   std::vector<TEnd> ends_;
+  std::vector<TTraceSeg> member_;
   std::vector<int32_t> runOf_, runKey_, count_, left_, right_, first_, free_;
   std::vector<double> runT_;
   std::vector<std::array<double, 2>> runPoint_;
@@ -442,19 +538,13 @@ namespace vexa_trace {
 
 void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter, const TSolidRanks* ranks) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
-  const TJGdata& JG = *trace.store;
-  const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
-  const size_t n4 = UsedCount(JG.EntSld4, JG.EntSld4N);
-  const size_t round = trace.roundEdges.size();
   // Every raw piece with its coordinates, in order, the polygons' sides with
-  // their filled sides for the outline.
-  std::vector<TTraceSeg> all;
-  vexa::ReserveLarge(all, 3 * n3 + (trace.diagonals ? 5 : 4) * n4 + round);
-  ForEachPolygonPiece(JG, trace.diagonals, outline || ranks != nullptr,
-                      [&all](const TTraceSeg& e, const TSenRef&) { all.push_back(e); });
-  all.insert(all.end(), trace.roundEdges.begin(), trace.roundEdges.end());
+  // their filled sides for the outline and the colours.
+  {
+    const TRawEdges edges(trace, outline || ranks != nullptr);
+    trace.segs = TMerger(edges, outline, filter, ranks).Run();
+  }
   Release(trace.roundEdges);
-  trace.segs = TMerger(std::move(all), outline, filter, ranks).Run();
   trace.form = TTrace::TForm::kFlat;
 }
 

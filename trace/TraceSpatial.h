@@ -134,15 +134,26 @@ class TCellTable {
 };
 
 // The points where lines end, each end point joined to the first point made
-// that it lies within the tolerance of (in both coordinates).
+// that it lies within the tolerance of (in both coordinates). The points are
+// filed by their cells in an open-addressed table of their own that holds
+// only the newest point of each cell (4 bytes a slot): a slot's cells are
+// those of its point, found again from its coordinates.
 class TPoints {
  public:
-  explicit TPoints(size_t expected) : table_(expected) { point_.reserve(expected); next_.reserve(expected); }
-  // Join(x, y) comes soon: the slot of its cell is fetched ahead (always
-  // inlined, as TCellTable::Prefetch).
+  explicit TPoints(size_t expected) {
+    size_t size = 1024;
+    while (size / 2 < expected) size *= 2;
+    // Looked up at random: in large pages where it can be.
+    vexa::AssignLarge(slot_, size, int32_t{-1});
+    point_.reserve(expected);
+    next_.reserve(expected);
+  }
+  // Join(x, y) comes soon: the slot of its cell is fetched ahead. Always
+  // inlined: a function that only fetches has no effect the compiler can
+  // see, so a call of it left standing would be dropped as dead.
   [[gnu::always_inline]] void Prefetch(double x, double y) const {
     int64_t cx = 0, cy = 0;
-    if (Cell(x, cx) && Cell(y, cy)) table_.Prefetch(cx, cy);
+    if (Cell(x, cx) && Cell(y, cy)) __builtin_prefetch(&slot_[Home(cx, cy)]);
   }
 
   int32_t Join(double x, double y) {
@@ -160,7 +171,7 @@ class TPoints {
       for (int64_t gx = x0; gx <= x1; ++gx) {
         for (int64_t gy = y0; gy <= y1; ++gy) {
           int seen = 0;
-          for (int32_t p = table_.Find(gx, gy); p >= 0 && seen < kMaxCandidates;
+          for (int32_t p = Find(gx, gy); p >= 0 && seen < kMaxCandidates;
                p = next_[static_cast<size_t>(p)], ++seen) {
             const auto& q = point_[static_cast<size_t>(p)];
             if (p < best && std::fabs(q[0] - x) < kTol && std::fabs(q[1] - y) < kTol) best = p;
@@ -171,7 +182,7 @@ class TPoints {
     }
     const int32_t p = static_cast<int32_t>(point_.size());
     point_.push_back({x, y});
-    next_.push_back(indexed ? table_.Push(cx, cy, p) : -1);
+    next_.push_back(indexed ? Push(cx, cy, p) : -1);
     return p;
   }
   size_t Size() const { return point_.size(); }
@@ -180,7 +191,56 @@ class TPoints {
   static constexpr double kPointScale = 1048576.0;  // cells of 2^-20
   static bool Cell(double v, int64_t& cell) { return CellOf(v, kPointScale, cell, 0.5); }
 
-  TCellTable table_;
+  size_t Home(int64_t a, int64_t b) const {
+    return static_cast<size_t>(MixPair(a, b)) & (slot_.size() - 1);
+  }
+
+  // Whether the slot's point lies in the cells (a, b).
+  bool In(int32_t head, int64_t a, int64_t b) const {
+    const auto& q = point_[static_cast<size_t>(head)];
+    int64_t qa = 0, qb = 0;
+    return Cell(q[0], qa) && Cell(q[1], qb) && qa == a && qb == b;
+  }
+
+  // The newest point filed under (a, b); -1 none.
+  int32_t Find(int64_t a, int64_t b) const {
+    for (size_t at = Home(a, b); slot_[at] >= 0; at = (at + 1) & (slot_.size() - 1)) {
+      if (In(slot_[at], a, b)) return slot_[at];
+    }
+    return -1;
+  }
+
+  // Files the point under its cells (a, b); returns the point filed there
+  // before, -1 none.
+  int32_t Push(int64_t a, int64_t b, int32_t item) {
+    assert(item >= 0);
+    if (2 * (used_ + 1) > slot_.size()) Grow();
+    size_t at = Home(a, b);
+    while (slot_[at] >= 0 && !In(slot_[at], a, b)) at = (at + 1) & (slot_.size() - 1);
+    if (slot_[at] < 0) ++used_;
+    const int32_t before = slot_[at];
+    slot_[at] = item;
+    return before;
+  }
+
+  void Grow() {
+    std::vector<int32_t> old;
+    vexa::AssignLarge(old, 2 * slot_.size(), int32_t{-1});
+    old.swap(slot_);
+    for (int32_t head : old) {
+      if (head < 0) continue;
+      const auto& q = point_[static_cast<size_t>(head)];
+      int64_t a = 0, b = 0;
+      Cell(q[0], a);
+      Cell(q[1], b);
+      size_t at = Home(a, b);
+      while (slot_[at] >= 0) at = (at + 1) & (slot_.size() - 1);
+      slot_[at] = head;
+    }
+  }
+
+  std::vector<int32_t> slot_;  // per slot: the newest point of its cells, -1 empty
+  size_t used_ = 0;
   std::vector<std::array<double, 2>> point_;
   std::vector<int32_t> next_;
 };

@@ -14,7 +14,11 @@
 // split at each other's ends, and every stretch of the ellipse with filled
 // area on one side only kept once.
 //
-// Candidates are found through a uniform grid of the solids' bounding boxes.
+// Candidates are found through a uniform grid of the solids' bounding boxes,
+// and kept only where a solid's box, widened by its margin, comes near what is
+// looked at. What is known of a solid is made once: its box and convexity (24
+// bytes a solid); a polygon's corners are read in place from the store, a
+// round solid's boundary is kept whole.
 // Parts that survive whole are given back as they came, so that solids that
 // only meet edge to edge keep the merge's stretches, and a circle that nothing
 // cuts stays a circle.
@@ -134,13 +138,13 @@ TEll EllOf(const TTraceArc& a) {
   return e;
 }
 
-// The boundary of one solid with area, as the raw trace has it.
+// The boundary of a round solid, as the raw trace has it: its straight edges
+// a[i] -> b[i], its curves, and its box. Made once per solid.
 struct TShape {
   TTraceSource source;
   int ns = 0, ne = 0;
-  TPt a[4], b[4];  // straight pieces a[i] -> b[i]
+  TPt a[2], b[2];
   TEll ell[2];
-  bool convex = false;  // a convex polygon: a triangle, or a quadrilateral without a dent
   double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
 };
 
@@ -165,26 +169,66 @@ void Bound(TShape& sh) {
   }
 }
 
-// The polygon's shape; with check, false for one with a number that is not
-// finite or without area.
-bool PolygonShape(const double* x, const double* y, int n, TTraceSource src, TShape& sh,
-                  bool check) {
-  if (check && (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0)) return false;
-  sh.source = src;
-  sh.ns = n;
-  sh.ne = 0;
+// The corners of a triangle or quadrilateral of the store, in order, with
+// the first again after the last (so that side i runs from c[i] to c[i + 1]);
+// their number. The one place the union reads a polygon's corners.
+int Corners(const TJGdata& JG, TTraceSource src, TPt c[5]) {
+  if (src.kind == TSolidKind::kSld3) {
+    const TJwwEntSld3& s = JG.EntSld3[src.index];
+    c[0] = TPt{s.x1, s.y1};
+    c[1] = TPt{s.x2, s.y2};
+    c[2] = TPt{s.x3, s.y3};
+    c[3] = c[0];
+    return 3;
+  }
+  assert(src.kind == TSolidKind::kSld4);
+  const TJwwEntSld4& s = JG.EntSld4[src.index];
+  c[0] = TPt{s.x1, s.y1};
+  c[1] = TPt{s.x2, s.y2};
+  c[2] = TPt{s.x3, s.y3};
+  c[3] = TPt{s.x4, s.y4};
+  c[4] = c[0];
+  return 4;
+}
+
+// A convex polygon: a triangle, or a quadrilateral without a dent.
+bool Convex(const TPt* c, int n) {
   int pos = 0, neg = 0;
   for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n, k = (i + 2) % n;
-    sh.a[i] = TPt{x[i], y[i]};
-    sh.b[i] = TPt{x[j], y[j]};
-    const double c = Cross(x[j] - x[i], y[j] - y[i], x[k] - x[j], y[k] - y[j]);
-    pos += c > 0.0;
-    neg += c < 0.0;
+    const TPt p = c[i], q = c[(i + 1) % n], r = c[(i + 2) % n];
+    const double k = Cross(q.x - p.x, q.y - p.y, r.x - q.x, r.y - q.y);
+    pos += k > 0.0;
+    neg += k < 0.0;
   }
-  sh.convex = pos == 0 || neg == 0;
-  Bound(sh);
-  return true;
+  return pos == 0 || neg == 0;
+}
+
+// What the tests read of one solid's boundary, in place: its straight pieces
+// a[i] -> b[i] (a polygon's point into its corners, read from the store), its
+// curves, and its box.
+struct TView {
+  const TPt* a;
+  const TPt* b;
+  const TEll* ell;
+  int ns, ne;
+  bool convex;
+  double minX, minY, maxX, maxY;
+  TTraceSource source;
+};
+
+TView RoundView(const TShape& sh) {
+  return TView{sh.a, sh.b, sh.ell, sh.ns, sh.ne, false, sh.minX, sh.minY, sh.maxX, sh.maxY, sh.source};
+}
+
+TView PolygonView(const TPt* c, int n, bool convex, TTraceSource src) {
+  TView v{c, c + 1, nullptr, n, 0, convex, c[0].x, c[0].y, c[0].x, c[0].y, src};
+  for (int i = 1; i < n; ++i) {
+    v.minX = std::min(v.minX, c[i].x);
+    v.maxX = std::max(v.maxX, c[i].x);
+    v.minY = std::min(v.minY, c[i].y);
+    v.maxY = std::max(v.maxY, c[i].y);
+  }
+  return v;
 }
 
 // Distance from p to the segment a -> b.
@@ -201,7 +245,7 @@ double SegDist(TPt p, TPt a, TPt b) {
 // as just above or below the ray by the half-open rule, so that a ray through
 // a corner counts once); solids with curves by the crossings of rays in a few
 // directions, until one meets no corner and touches no curve.
-bool StrictlyInside(const TShape& sh, TPt p) {
+bool StrictlyInside(const TView& sh, TPt p) {
   if (p.x < sh.minX || p.x > sh.maxX || p.y < sh.minY || p.y > sh.maxY) return false;
   const double m = Margin(p.x, p.y);
   if (sh.convex && sh.ne == 0) {
@@ -283,7 +327,7 @@ bool StrictlyInside(const TShape& sh, TPt p) {
 }
 
 // Whether the solid's boundary passes within the margin of p.
-bool NearBoundary(const TShape& sh, TPt p) {
+bool NearBoundary(const TView& sh, TPt p) {
   const double m = Margin(p.x, p.y);
   if (p.x < sh.minX - m || p.x > sh.maxX + m || p.y < sh.minY - m || p.y > sh.maxY + m) return false;
   for (int i = 0; i < sh.ns; ++i) {
@@ -346,7 +390,6 @@ class TGrid {
       y0_ = minY;
     }
     start_.assign(nx_ * ny_ + 1, 0);
-    stamp_.assign(n, 0);
     // Solids over many cells are looked at by every query instead.
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t i = 0; i < n; ++i) {
@@ -375,28 +418,36 @@ class TGrid {
     vexa::Release(fill_);
   }
 
-  // The solids whose boxes may meet the box, each once.
-  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out) {
+  // The solids whose boxes may meet the box and that near(i) keeps, each
+  // once, in no particular order.
+  template <class Near>
+  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out,
+             Near&& near) {
     out.clear();
-    if (++now_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      now_ = 1;
+    for (uint32_t i : big_) {
+      if (near(i)) out.push_back(i);
     }
-    for (uint32_t i : big_) out.push_back(i);
     size_t ax, ay, bx, by;
     Range(minX, minY, maxX, maxY, ax, ay, bx, by);
+    const size_t first = out.size();
     for (size_t y = ay; y <= by; ++y) {
       for (size_t x = ax; x <= bx; ++x) {
         const size_t c = y * nx_ + x;
         for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-          const uint32_t i = item_[k];
-          if (stamp_[i] != now_) {
-            stamp_[i] = now_;
-            out.push_back(i);
-          }
+          if (near(item_[k])) out.push_back(item_[k]);
         }
       }
     }
+    // A solid over several of the cells came once from each: the few kept
+    // are sorted and each kept once.
+    if (ax != bx || ay != by) {
+      std::sort(out.begin() + static_cast<ptrdiff_t>(first), out.end());
+      out.erase(std::unique(out.begin() + static_cast<ptrdiff_t>(first), out.end()), out.end());
+    }
+  }
+
+  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out) {
+    Query(minX, minY, maxX, maxY, out, [](uint32_t) { return true; });
   }
 
  private:
@@ -417,8 +468,6 @@ class TGrid {
   size_t nx_ = 1, ny_ = 1;
   double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
   std::vector<uint32_t> start_, item_, fill_, big_;
-  std::vector<uint32_t> stamp_;
-  uint32_t now_ = 0;
 };
 
 class TUnion final : public TPieceFilter {
@@ -450,23 +499,38 @@ class TUnion final : public TPieceFilter {
     }
     const double m = Margin(std::max(std::fabs(p0.x), std::fabs(p1.x)),
                             std::max(std::fabs(p0.y), std::fabs(p1.y)));
-    grid_.Query(std::min(p0.x, p1.x) - m, std::min(p0.y, p1.y) - m, std::max(p0.x, p1.x) + m,
-                std::max(p0.y, p1.y) + m, cand_);
-    Show();
+    const double minX = std::min(p0.x, p1.x) - m, minY = std::min(p0.y, p1.y) - m;
+    const double maxX = std::max(p0.x, p1.x) + m, maxY = std::max(p0.y, p1.y) + m;
     const TPt mid{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
     // Wholly within a convex solid: both ends in it or on it, the middle
     // inside.
-    for (size_t k = 0; k < shownN_; ++k) {
-      const TShape& sh = shown_[k];
-      if (!colours_ && sh.convex && StrictlyInside(sh, mid) && Within(sh, p0, m) &&
-          Within(sh, p1, m)) {
-        return;
+    TPt corners[5];
+    if (!colours_) {
+      // The solid that held the last stretch left out often holds the next
+      // one along the line: it would be among the candidates.
+      if (held_ != UINT32_MAX) {
+        const TView sh = View(held_, corners);
+        if (StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) return;
+      }
+    }
+    grid_.Query(minX, minY, maxX, maxY, cand_,
+                [&](uint32_t i) { return Near(solid_[i], minX, minY, maxX, maxY); });
+    if (!colours_) {
+      for (uint32_t i : cand_) {
+        // A middle outside the widened box is not inside.
+        const TSolid& s = solid_[i];
+        if (!s.convex || !Near(s, mid.x, mid.y, mid.x, mid.y)) continue;
+        const TView sh = View(i, corners);
+        if (StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) {
+          held_ = i;
+          return;
+        }
       }
     }
     cuts_.clear();
     const double lo = m / len, hi = 1.0 - m / len;
-    for (size_t j = 0; j < shownN_; ++j) {
-      const TShape& sh = shown_[j];
+    for (uint32_t i : cand_) {
+      const TView sh = View(i, corners);
       for (int k = 0; k < sh.ns; ++k) SegSegCuts(p0, p1, len, sh.a[k], sh.b[k], lo, hi, cuts_);
       for (int k = 0; k < sh.ne; ++k) SegEllCuts(p0, p1, sh.ell[k], lo, hi, cuts_);
     }
@@ -475,57 +539,72 @@ class TUnion final : public TPieceFilter {
   }
 
  private:
-  // The solids with area: polygons are read from the store when needed,
-  // round solids' boundaries kept in round_.
-  struct TRegion {
-    TTraceSource source;
-    uint32_t round;  // index in round_ for a round solid
+  // A solid with area: its box, rounded outwards and widened by its margin
+  // (whole for a round solid), for the candidates' first test; its
+  // convexity; where its boundary is kept (the store's index of a polygon,
+  // that of round_ for a round solid). 24 bytes.
+  struct TSolid {
+    float minX, minY, maxX, maxY;
+    uint32_t index;
+    TSolidKind kind;
+    bool convex;
   };
+  static_assert(sizeof(TSolid) == 24);
 
-  // Fills sh with solid i's shape, writing only the fields its kind uses.
-  void Shape(uint32_t i, TShape& sh) const {
-    const TRegion& r = region_[i];
-    if (r.source.kind == TSolidKind::kSld3) {
-      const TJwwEntSld3& s = JG_.EntSld3[r.source.index];
-      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-      PolygonShape(x, y, 3, r.source, sh, false);
-    } else if (r.source.kind == TSolidKind::kSld4) {
-      const TJwwEntSld4& s = JG_.EntSld4[r.source.index];
-      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-      PolygonShape(x, y, 4, r.source, sh, false);
-    } else {
-      sh = round_[r.round];
-    }
+  // Solid i's boundary, read in place; a polygon's corners go to c.
+  TView View(uint32_t i, TPt c[5]) const {
+    const TSolid& s = solid_[i];
+    if (s.kind != TSolidKind::kSld3 && s.kind != TSolidKind::kSld4) return RoundView(round_[s.index]);
+    const TTraceSource src{s.kind, s.index};
+    return PolygonView(c, Corners(JG_, src, c), s.convex, src);
   }
 
-  // The candidates' shapes, in shown_.
-  void Show() {
-    if (shown_.size() < cand_.size()) shown_.resize(cand_.size());
-    shownN_ = cand_.size();
-    for (size_t k = 0; k < cand_.size(); ++k) Shape(cand_[k], shown_[k]);
+  // Whether the solid may touch the box (minX, minY, maxX, maxY): a round
+  // solid always, a polygon when its widened box meets it. What a polygon
+  // adds to a stretch or a point in the box lies within its margin of the
+  // polygon (a crossing found on a side's line a little beyond its end, at
+  // most the margin of that end), so the others add nothing.
+  static bool Near(const TSolid& s, double minX, double minY, double maxX, double maxY) {
+    return !(s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY);
+  }
+
+  // A float below v, and one above it.
+  static float Down(double v) {
+    const float f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -HUGE_VALF) : f;
+  }
+  static float Up(double v) {
+    const float f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, HUGE_VALF) : f;
+  }
+
+  // Adds a polygon with its box (already widened) and its convexity.
+  void AddPolygon(TTraceSource src, const TPt* c, int n, std::vector<std::array<double, 4>>& box) {
+    const TView v = PolygonView(c, n, false, src);
+    const double wide = 2.0 * Margin(std::max(std::fabs(v.minX), std::fabs(v.maxX)),
+                                     std::max(std::fabs(v.minY), std::fabs(v.maxY))) + kTol;
+    solid_.push_back(TSolid{Down(v.minX - wide), Down(v.minY - wide), Up(v.maxX + wide),
+                            Up(v.maxY + wide), src.index, src.kind, Convex(c, n)});
+    box.push_back({v.minX, v.minY, v.maxX, v.maxY});
   }
 
   void Shapes(std::vector<std::array<double, 4>>& box) {
     const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
-    TShape sh;
-    for (size_t i = 0; i < n3; ++i) {
-      const TJwwEntSld3& s = JG_.EntSld3[i];
-      const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-      const TTraceSource src{TSolidKind::kSld3, static_cast<uint32_t>(i)};
-      if (PolygonShape(x, y, 3, src, sh, true)) {
-        region_.push_back(TRegion{src, 0});
-        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
+    vexa::ReserveLarge(solid_, n3 + n4 + trace_.arcs.solids.size());
+    vexa::ReserveLarge(box, solid_.capacity());
+    TPt c[5];
+    for (size_t i = 0; i < n3 + n4; ++i) {
+      const TTraceSource src = i < n3 ? TTraceSource{TSolidKind::kSld3, static_cast<uint32_t>(i)}
+                                      : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(i - n3)};
+      const int n = Corners(JG_, src, c);
+      double x[4], y[4];
+      for (int k = 0; k < n; ++k) {
+        x[k] = c[k].x;
+        y[k] = c[k].y;
       }
-    }
-    for (size_t i = 0; i < n4; ++i) {
-      const TJwwEntSld4& s = JG_.EntSld4[i];
-      const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-      const TTraceSource src{TSolidKind::kSld4, static_cast<uint32_t>(i)};
-      if (PolygonShape(x, y, 4, src, sh, true)) {
-        region_.push_back(TRegion{src, 0});
-        box.push_back({sh.minX, sh.minY, sh.maxX, sh.maxY});
-      }
+      if (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0) continue;
+      AddPolygon(src, c, n, box);
     }
     for (const TTraceSource& src : trace_.arcs.solids) {
       TRoundShape round;
@@ -546,7 +625,8 @@ class TUnion final : public TPieceFilter {
       }
       if (s.ne == 0) continue;
       Bound(s);
-      region_.push_back(TRegion{src, static_cast<uint32_t>(round_.size())});
+      solid_.push_back(TSolid{-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF,
+                              static_cast<uint32_t>(round_.size()), src.kind, false});
       box.push_back({s.minX, s.minY, s.maxX, s.maxY});
       round_.push_back(s);
     }
@@ -614,19 +694,22 @@ class TUnion final : public TPieceFilter {
 
   // The colours seen on the two sides of a boundary at p, `one` the side the
   // unit normal n points to: on each side the last of the solids along the
-  // boundary on that side (one, other) and of the solids whose areas hold p.
-  // The solids whose own boundaries run along it there (along(sh)) are the
+  // boundary on that side (one, other) and of the candidates whose areas hold
+  // p. The solids whose own boundaries run along it there (along(sh)) are the
   // tops' to tell. Any other solid's boundary meets it only where it was cut,
   // so that p lies on one side of it; but where it passes within the margin
   // of p (touching the boundary there, or off it by less than the margin),
   // which sides it fills is seen a step off p. A border where they differ.
+  // A solid whose widened box misses p neither holds p nor passes by it.
   using TSides = std::pair<int64_t, int64_t>;
   template <class Along>
   TSides Sides(TPt p, TPt n, TTop one, TTop other, Along&& along) const {
-    for (size_t k = 0; k < shownN_; ++k) {
-      const TShape& sh = shown_[k];
-      const TTop top = TopOf(sh.source);
+    TPt corners[5];
+    for (uint32_t i : cand_) {
+      const TTop top = TopOf(Source(i));
       if (top.rank <= std::min(one.rank, other.rank)) continue;  // below both
+      if (!Near(solid_[i], p.x, p.y, p.x, p.y)) continue;
+      const TView sh = View(i, corners);
       if (StrictlyInside(sh, p)) {
         one.Take(top);
         other.Take(top);
@@ -640,14 +723,28 @@ class TUnion final : public TPieceFilter {
   }
 
   bool Covered(TPt p) const {
-    for (size_t k = 0; k < shownN_; ++k) {
-      if (StrictlyInside(shown_[k], p)) return true;
+    for (uint32_t i : cand_) {
+      if (Holds(i, p)) return true;
     }
     return false;
   }
 
+  // Solid i holds p inside, away from its boundary; a point outside its
+  // widened box is not looked at further.
+  bool Holds(uint32_t i, TPt p) const {
+    if (!Near(solid_[i], p.x, p.y, p.x, p.y)) return false;
+    TPt corners[5];
+    return StrictlyInside(View(i, corners), p);
+  }
+
+  TTraceSource Source(uint32_t i) const {
+    const TSolid& s = solid_[i];
+    if (s.kind != TSolidKind::kSld3 && s.kind != TSolidKind::kSld4) return round_[s.index].source;
+    return TTraceSource{s.kind, s.index};
+  }
+
   // p lies in the convex solid or on its boundary.
-  static bool Within(const TShape& sh, TPt p, double m) {
+  static bool Within(const TView& sh, TPt p, double m) {
     int pos = 0, neg = 0;
     for (int i = 0; i < sh.ns; ++i) {
       const double ex = sh.b[i].x - sh.a[i].x, ey = sh.b[i].y - sh.a[i].y;
@@ -661,13 +758,17 @@ class TUnion final : public TPieceFilter {
   static void SegSegCuts(TPt p0, TPt p1, double len, TPt q0, TPt q1, double lo, double hi,
                          std::vector<double>& cuts) {
     const double dx = p1.x - p0.x, dy = p1.y - p0.y, ex = q1.x - q0.x, ey = q1.y - q0.y;
-    const double elen = std::hypot(ex, ey);
     const double den = Cross(dx, dy, ex, ey);
-    if (!(std::fabs(den) > 1e-12 * len * elen)) return;  // parallel
+    if (den == 0.0) return;
+    // Where along p0 -> p1 first: most sides cross its line away from it,
+    // and the length of the side is then not needed.
     const double s = Cross(q0.x - p0.x, q0.y - p0.y, ex, ey) / den;
+    if (!(s > lo && s < hi)) return;
+    const double elen = std::hypot(ex, ey);
+    if (!(std::fabs(den) > 1e-12 * len * elen)) return;  // parallel
     const double u = Cross(q0.x - p0.x, q0.y - p0.y, dx, dy) / den;
     const double eu = Margin(q0.x, q0.y) / elen;
-    if (s > lo && s < hi && u >= -eu && u <= 1.0 + eu) cuts.push_back(s);
+    if (u >= -eu && u <= 1.0 + eu) cuts.push_back(s);
   }
 
   // The parts of seg between its cuts whose middles no candidate covers, the
@@ -711,7 +812,7 @@ class TUnion final : public TPieceFilter {
       const TPt mp = at(t);
       // A solid runs along seg where one of its sides lies on seg's line
       // (as the merge finds them) and passes by mp.
-      auto along = [&](const TShape& sh) {
+      auto along = [&](const TView& sh) {
         const double m = Margin(mp.x, mp.y);
         for (int i = 0; i < sh.ns; ++i) {
           const TPt a = sh.a[i], b = sh.b[i];
@@ -787,14 +888,14 @@ class TUnion final : public TPieceFilter {
       const double w = e.r * std::max(1.0, std::fabs(e.h));
       const double m = Margin(e.cx + w, e.cy + w);
       grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
-      Show();
       for (const TGive& give : gives[i]) {
         const double from = give.from, to = give.to;
         // Cut points, as parameters past the curve's start.
         cuts.clear();
         const double eps = e.AngleEps();
-        for (size_t q = 0; q < shownN_; ++q) {
-          const TShape& sh = shown_[q];
+        TPt corners[5];
+        for (uint32_t q : cand_) {
+          const TView sh = View(q, corners);
           for (int j = 0; j < sh.ns; ++j) {
             const double elen = std::hypot(sh.b[j].x - sh.a[j].x, sh.b[j].y - sh.a[j].y);
             const double eu = elen > 0.0 ? Margin(sh.a[j].x, sh.a[j].y) / elen : 0.0;
@@ -823,7 +924,7 @@ class TUnion final : public TPieceFilter {
           const TPt mid = e.At(e.t0 + (pts_[k] + pts_[k + 1]) / 2.0);
           // A solid runs along the curve where one of its curves is of the
           // same ellipse (as the curves were grouped) and passes by mid.
-          auto along = [&](const TShape& sh) {
+          auto along = [&](const TView& sh) {
             for (int j = 0; j < sh.ne; ++j) {
               const TEll& f = sh.ell[j];
               if (f.cx == e.cx && f.cy == e.cy && f.r == e.r && f.h == e.h && f.c == e.c && f.s == e.s) {
@@ -1004,16 +1105,16 @@ class TUnion final : public TPieceFilter {
 
   TTrace& trace_;
   const TJGdata& JG_;
-  std::vector<TRegion> region_;
-  std::vector<TShape> round_, shown_;
+  std::vector<TSolid> solid_;
+  std::vector<TShape> round_;
   std::vector<TCurve> curves_;
-  size_t shownN_ = 0;
   const bool colours_;
-  TSolidRanks ranks_;                            // with colours: by kind and index
+  TSolidRanks ranks_;                           // with colours: by kind and index
   std::array<std::vector<int64_t>, 5> colour_;  // the same, the colour seen (TTop)
   std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;
+  uint32_t held_ = UINT32_MAX;  // the solid that held the last stretch left out
   std::vector<double> pts_, scratch_;
 };
 
