@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "JwwGaibu.h"
 #include "TraceModel.h"
@@ -17,6 +18,24 @@ namespace vexa_trace {
 // clockwise, 0 when all corners lie within the tolerance of one line. A
 // quadrilateral whose sides cross takes the turn of its larger part.
 int8_t PolygonSide(const double* x, const double* y, int n);
+
+// The corners of a triangle (3) or quadrilateral (4) of the store, in order,
+// into x[0..n) and y[0..n); returns n, 0 for a solid of another kind.
+inline int PolygonCorners(const TJGdata& JG, TTraceSource solid, double* x, double* y) {
+  if (solid.kind == TSolidKind::kSld3) {
+    const TJwwEntSld3& s = JG.EntSld3[solid.index];
+    x[0] = s.x1, x[1] = s.x2, x[2] = s.x3;
+    y[0] = s.y1, y[1] = s.y2, y[2] = s.y3;
+    return 3;
+  }
+  if (solid.kind == TSolidKind::kSld4) {
+    const TJwwEntSld4& s = JG.EntSld4[solid.index];
+    x[0] = s.x1, x[1] = s.x2, x[2] = s.x3, x[3] = s.x4;
+    y[0] = s.y1, y[1] = s.y2, y[2] = s.y3, y[3] = s.y4;
+    return 4;
+  }
+  return 0;
+}
 
 // The boundary of one round solid as the raw trace has it: its curves (outer,
 // then inner) and its straight edges, and on which side of each curve its
@@ -63,34 +82,24 @@ inline bool AllFinite(const double* v, int n) {
 // diagonals never do.
 template <class F>
 void ForEachPolygonPiece(const TJGdata& JG, bool diagonals, bool sides, F&& f) {
-  const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
-  const size_t n4 = UsedCount(JG.EntSld4, JG.EntSld4N);
-  for (size_t i = 0; i < n3; ++i) {
-    const TJwwEntSld3& s = JG.EntSld3[i];
-    const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-    if (!AllFinite(x, 3) || !AllFinite(y, 3)) continue;
-    const int8_t side = sides ? PolygonSide(x, y, 3) : 0;
-    const uint32_t index = static_cast<uint32_t>(i);
-    for (uint8_t k = 0; k < 3; ++k) {
-      const uint8_t to = static_cast<uint8_t>((k + 1) % 3);
-      f(TTraceSeg{x[k], y[k], x[to], y[to], index, TSolidKind::kSld3, side},
-        TSenRef{TSenRef::kSld3, k, to, index});
-    }
-  }
-  for (size_t i = 0; i < n4; ++i) {
-    const TJwwEntSld4& s = JG.EntSld4[i];
-    const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-    if (!AllFinite(x, 4) || !AllFinite(y, 4)) continue;
-    const int8_t side = sides ? PolygonSide(x, y, 4) : 0;
-    const uint32_t index = static_cast<uint32_t>(i);
-    for (uint8_t k = 0; k < 4; ++k) {
-      const uint8_t to = static_cast<uint8_t>((k + 1) % 4);
-      f(TTraceSeg{x[k], y[k], x[to], y[to], index, TSolidKind::kSld4, side},
-        TSenRef{TSenRef::kSld4, k, to, index});
-    }
-    if (diagonals) {
-      f(TTraceSeg{x[0], y[0], x[2], y[2], index, TSolidKind::kSld4, 0},
-        TSenRef{TSenRef::kSld4, 0, 2, index});
+  for (const TSolidKind kind : {TSolidKind::kSld3, TSolidKind::kSld4}) {
+    const bool quad = kind == TSolidKind::kSld4;
+    const size_t count =
+        quad ? UsedCount(JG.EntSld4, JG.EntSld4N) : UsedCount(JG.EntSld3, JG.EntSld3N);
+    const uint8_t ref = quad ? TSenRef::kSld4 : TSenRef::kSld3;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t index = static_cast<uint32_t>(i);
+      double x[4], y[4];
+      const int n = PolygonCorners(JG, TTraceSource{kind, index}, x, y);
+      if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
+      const int8_t side = sides ? PolygonSide(x, y, n) : 0;
+      for (uint8_t k = 0; k < n; ++k) {
+        const uint8_t to = static_cast<uint8_t>((k + 1) % n);
+        f(TTraceSeg{x[k], y[k], x[to], y[to], index, kind, side}, TSenRef{ref, k, to, index});
+      }
+      if (quad && diagonals) {
+        f(TTraceSeg{x[0], y[0], x[2], y[2], index, kind, 0}, TSenRef{ref, 0, 2, index});
+      }
     }
   }
 }
