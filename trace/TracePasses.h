@@ -27,7 +27,8 @@ void TraceDedupe(TTrace& trace);
 // point, so that a piece alone on its line comes back unchanged. With
 // outline, a stretch is given only when the pieces along it have filled area
 // on one side of it only, and its side says which; the diagonals are left
-// out. The stretches are ordered by the first piece that covers them, then
+// out, and the two crossing sides of a self-crossing quadrilateral count as
+// their halves, each filled on the side of its own loop. The stretches are ordered by the first piece that covers them, then
 // along that piece; stretches shorter than 1e-10 in both coordinates (which
 // the line record drops) are left out. Groups collinear pieces through a hash
 // of the normalised line, so the cost grows with the number of pieces times
