@@ -54,9 +54,13 @@ bool NearLine(const TTraceSeg& e, double len, double px, double py) {
   return std::fabs(cross) <= kTol * len;
 }
 
+// One of the edges lies on the other's line: both its end points within the
+// tolerance of it. Not both ways, as a short edge that ends a little off the
+// line (within the tolerance) has a line that leaves the other edge's far end
+// behind; it is still on the line and must share its stretches.
 bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB) {
-  return NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2) &&
-         NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2);
+  return (NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2)) ||
+         (NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2));
 }
 
 // The cells of the edge's normalised line; false when it has none (the
