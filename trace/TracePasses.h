@@ -19,7 +19,7 @@ void TraceDiagonals(TTrace& trace);
 void TraceDedupe(TTrace& trace);
 
 // Takes the raw form and gives the flat one. Pieces that lie on one line
-// (both end points of each within 1e-10 of the line through the other) are
+// (both end points of one within 1e-10 of the line through the other) are
 // split at each other's end points, end points closer than 1e-10 along the
 // line being one point, and every stretch that a piece covers is given once.
 // Stretches keep the direction of the first piece that covers them, and its
