@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -311,6 +312,7 @@ class TMerger {
     for (size_t k = 0; k < n;) {
       size_t end = k + 1;
       while (end < n && SameSolid(m[end], m[k])) ++end;
+      assert(m[end - 1] - m[k] < 7);  // a solid gives seven raw pieces at the most
       if (end == k + 1) {
         Fill(runOf_[2 * k], runOf_[2 * k + 1], edges_[static_cast<size_t>(m[k])].side);
       } else {
