@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -54,9 +55,13 @@ bool NearLine(const TTraceSeg& e, double len, double px, double py) {
   return std::fabs(cross) <= kTol * len;
 }
 
+// One of the edges lies on the other's line: both its end points within the
+// tolerance of it. Not both ways, as a short edge that ends a little off the
+// line (within the tolerance) has a line that leaves the other edge's far end
+// behind; it is still on the line and must share its stretches.
 bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB) {
-  return NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2) &&
-         NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2);
+  return (NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2)) ||
+         (NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2));
 }
 
 // The cells of the edge's normalised line; false when it has none (the
@@ -317,19 +322,25 @@ class TMerger {
       const int32_t lo = std::min(a, b), hi = std::max(a, b);
       ++count_[static_cast<size_t>(lo)];
       --count_[static_cast<size_t>(hi)];
-      const int32_t side = edges_[static_cast<size_t>(m[k])].side * (b > a ? 1 : -1);
-      if (side > 0) {
-        ++left_[static_cast<size_t>(lo)];
-        --left_[static_cast<size_t>(hi)];
-      } else if (side < 0) {
-        ++right_[static_cast<size_t>(lo)];
-        --right_[static_cast<size_t>(hi)];
-      }
       // Paint the stretches not yet painted; free_ leads past painted ones.
       for (int32_t j = Free(lo); j < hi; j = Free(j + 1)) {
         first_[static_cast<size_t>(j)] = static_cast<int32_t>(k);
         free_[static_cast<size_t>(j)] = j + 1;
       }
+    }
+    // The filled sides, each solid's once: the pieces of one solid come one
+    // after another, and where several of them lie along the line their sides
+    // add up first, so that a spike (a side run out and back) fills nothing.
+    for (size_t k = 0; k < n;) {
+      size_t end = k + 1;
+      while (end < n && SameSolid(m[end], m[k])) ++end;
+      assert(m[end - 1] - m[k] < 7);  // a solid gives seven raw pieces at the most
+      if (end == k + 1) {
+        Fill(runOf_[2 * k], runOf_[2 * k + 1], edges_[static_cast<size_t>(m[k])].side);
+      } else {
+        FillOneSolid(m, k, end);
+      }
+      k = end;
     }
     if (ranks_ != nullptr) Tops(m, n, runs);
     int32_t count = 0, left = 0, right = 0;
@@ -403,6 +414,46 @@ class TMerger {
     }
   }
 
+  bool SameSolid(int32_t i, int32_t j) const {
+    const TTraceSeg& a = edges_[static_cast<size_t>(i)];
+    const TTraceSeg& b = edges_[static_cast<size_t>(j)];
+    return a.kind == b.kind && a.index == b.index;
+  }
+
+  // Stretches a to b (split points; from the lower to the higher) filled on
+  // the side `side` of the direction from a to b.
+  void Fill(int32_t a, int32_t b, int32_t side) {
+    if (a == b || side == 0) return;
+    const size_t lo = static_cast<size_t>(std::min(a, b)), hi = static_cast<size_t>(std::max(a, b));
+    std::vector<int32_t>& filled = side * (b > a ? 1 : -1) > 0 ? left_ : right_;
+    ++filled[lo];
+    --filled[hi];
+  }
+
+  // The filled sides of one solid's pieces m[from..to) of a group: between
+  // each two neighbouring ends of them, the sides of the pieces that span the
+  // stretch, turned to the line's direction, added up.
+  void FillOneSolid(const int32_t* m, size_t from, size_t to) {
+    solidRuns_.clear();
+    for (size_t k = from; k < to; ++k) {
+      solidRuns_.push_back(runOf_[2 * k]);
+      solidRuns_.push_back(runOf_[2 * k + 1]);
+    }
+    std::sort(solidRuns_.begin(), solidRuns_.end());
+    for (size_t e = 0; e + 1 < solidRuns_.size(); ++e) {
+      const int32_t lo = solidRuns_[e], hi = solidRuns_[e + 1];
+      if (lo == hi) continue;
+      int32_t net = 0;
+      for (size_t k = from; k < to; ++k) {
+        const int32_t a = runOf_[2 * k], b = runOf_[2 * k + 1];
+        if (std::min(a, b) <= lo && hi <= std::max(a, b)) {
+          net += edges_[static_cast<size_t>(m[k])].side * (b > a ? 1 : -1);
+        }
+      }
+      Fill(lo, hi, net > 0 ? 1 : net < 0 ? -1 : 0);
+    }
+  }
+
   // The first stretch from j on that is not painted (free_ as a disjoint-set
   // forest with path halving); runs - 1 when there is none.
   int32_t Free(int32_t j) {
@@ -427,7 +478,7 @@ class TMerger {
   std::vector<TPiece> pieces_;
   // Scratch of Split, kept between groups.
   std::vector<TEnd> ends_;
-  std::vector<int32_t> runOf_, runKey_, count_, left_, right_, first_, free_;
+  std::vector<int32_t> runOf_, runKey_, count_, left_, right_, first_, free_, solidRuns_;
   std::vector<double> runT_;
   std::vector<std::array<double, 2>> runPoint_;
   std::vector<TSideTops> tops_;

@@ -169,7 +169,9 @@ void Bound(TShape& sh) {
 // finite or without area.
 bool PolygonShape(const double* x, const double* y, int n, TTraceSource src, TShape& sh,
                   bool check) {
-  if (check && (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0)) return false;
+  if (check && (!AllFinite(x, n) || !AllFinite(y, n) || !PolygonSides(x, y, n).Fills())) {
+    return false;
+  }
   sh.source = src;
   sh.ns = n;
   sh.ne = 0;
