@@ -304,17 +304,20 @@ int64_t Seen(const TJGdata& JG, trace_check::Pt p) {
   return -1;
 }
 
-// On polygons with whole coordinates within 32 of 0, a piece's middle lies
-// at least about 6e-7 from every side that does not run through it: points
-// 1e-8 to either side of it see what the piece divides. The outline divides
-// filled from empty; colour borders divide two colours seen.
+// On polygons with whole coordinates within 32 of 0, a piece's point at a
+// fraction no crossing of such sides can fall on (not its middle: pieces
+// joined across the crossing of a self-crossing quadrilateral have it there)
+// lies at least about 6e-7 from every side that does not run through it:
+// points 1e-8 to either side of it see what the piece divides. The outline
+// divides filled from empty; colour borders divide two colours seen.
 void CheckSides(const TJGdata& JG, const trace_check::Pieces& p, bool colours,
                 const std::string& with) {
   for (const TTraceSeg& s : p.lines) {
     const double len = trace_check::LineLength(s);
     if (!(len > 1e-6)) continue;
     const double nx = -(s.y2 - s.y1) / len * 1e-8, ny = (s.x2 - s.x1) / len * 1e-8;
-    const double mx = (s.x1 + s.x2) / 2, my = (s.y1 + s.y2) / 2;
+    constexpr double f = 0.5071067811865;
+    const double mx = s.x1 + f * (s.x2 - s.x1), my = s.y1 + f * (s.y2 - s.y1);
     const int64_t left = Seen(JG, {mx + nx, my + ny}), right = Seen(JG, {mx - nx, my - ny});
     const bool divides = colours ? left != right : (left >= 0) != (right >= 0);
     Check(divides, trace_check::Describe(s) + " divides nothing: " +

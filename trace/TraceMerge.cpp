@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -54,9 +55,13 @@ bool NearLine(const TTraceSeg& e, double len, double px, double py) {
   return std::fabs(cross) <= kTol * len;
 }
 
+// One of the edges lies on the other's line: both its end points within the
+// tolerance of it. Not both ways, as a short edge that ends a little off the
+// line (within the tolerance) has a line that leaves the other edge's far end
+// behind; it is still on the line and must share its stretches.
 bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB) {
-  return NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2) &&
-         NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2);
+  return (NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2)) ||
+         (NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2));
 }
 
 // The cells of the edge's normalised line; false when it has none (the
@@ -78,10 +83,13 @@ bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
 
 double Length(const TTraceSeg& e) { return std::hypot(e.x2 - e.x1, e.y2 - e.y1); }
 
-// The raw pieces in order (ForEachRawPiece), each made when it is asked for:
-// the polygons' sides from the store's corners, the round solids' edges from
-// the trace. Only the finite polygons' indices and filled sides are held,
-// 8 bytes a polygon instead of 40 bytes a side.
+// The raw pieces in order (ForEachPolygonPiece, then the round solids'
+// edges), each made when it is asked for: the polygons' sides from the
+// store's corners, the round solids' edges from the trace. Only the finite
+// polygons' indices and filled sides are held, 8 bytes a polygon instead of
+// 40 bytes a side. With sides, a self-crossing quadrilateral gives the two
+// halves of each of its crossing sides (PolygonSides), two pieces more than
+// the others; those few are listed in split_ as well.
 class TRawEdges {
  public:
   TRawEdges(const TTrace& trace, bool sides)
@@ -90,42 +98,61 @@ class TRawEdges {
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
     vexa::ReserveLarge(tri_, n3);
     vexa::ReserveLarge(quad_, n4);
-    for (size_t i = 0; i < n3; ++i) {
+    for (size_t i = 0; i < n3 + n4; ++i) {
+      const bool quad = i >= n3;
+      const TTraceSource src{quad ? TSolidKind::kSld4 : TSolidKind::kSld3,
+                             static_cast<uint32_t>(quad ? i - n3 : i)};
       double x[4], y[4];
-      Corners(TSolidKind::kSld3, static_cast<uint32_t>(i), x, y);
-      if (!AllFinite(x, 3) || !AllFinite(y, 3)) continue;
-      tri_.push_back(TPolygon{static_cast<uint32_t>(i), sides ? PolygonSide(x, y, 3) : int8_t{0}});
-    }
-    for (size_t i = 0; i < n4; ++i) {
-      double x[4], y[4];
-      Corners(TSolidKind::kSld4, static_cast<uint32_t>(i), x, y);
-      if (!AllFinite(x, 4) || !AllFinite(y, 4)) continue;
-      quad_.push_back(TPolygon{static_cast<uint32_t>(i), sides ? PolygonSide(x, y, 4) : int8_t{0}});
+      const int n = PolygonCorners(JG_, src, x, y);
+      if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
+      const TPolygonSides filled = sides ? PolygonSides(x, y, n) : TPolygonSides{};
+      std::vector<TPolygon>& list = quad ? quad_ : tri_;
+      if (filled.crossed >= 0) split_.push_back(static_cast<uint32_t>(list.size()));
+      // Sides not split all have one filled side.
+      list.push_back(TPolygon{src.index, filled.side[0]});
     }
   }
 
-  size_t size() const { return 3 * tri_.size() + per_ * quad_.size() + round_.size(); }
+  size_t size() const {
+    return 3 * tri_.size() + per_ * quad_.size() + 2 * split_.size() + round_.size();
+  }
 
   TTraceSeg operator[](size_t i) const {
     double x[4], y[4];
     if (i < 3 * tri_.size()) {
       const TPolygon& p = tri_[i / 3];
       const size_t k = i % 3, to = (k + 1) % 3;
-      Corners(TSolidKind::kSld3, p.index, x, y);
+      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld3, p.index}, x, y);
       return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side};
     }
     i -= 3 * tri_.size();
-    if (i < per_ * quad_.size()) {
-      // Divisions by constants, which the compiler makes cheap.
-      const size_t q = per_ == 4 ? i / 4 : i / 5, k = i - q * per_;
-      const TPolygon& p = quad_[q];
-      Corners(TSolidKind::kSld4, p.index, x, y);
-      // The diagonal, from the first corner to the third, has no filled side.
-      if (k == 4) return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
-      const size_t to = (k + 1) % 4;
-      return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side};
+    if (i >= per_ * quad_.size() + 2 * split_.size()) {
+      return round_[i - per_ * quad_.size() - 2 * split_.size()];
     }
-    return round_[i - per_ * quad_.size()];
+    // The split quadrilaterals whose pieces start at i or before: the b-th
+    // of them starts at split_[b] * per_ + 2 * b.
+    size_t lo = 0, hi = split_.size();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (split_[mid] * per_ + 2 * mid <= i) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo > 0) {
+      const size_t start = split_[lo - 1] * per_ + 2 * (lo - 1);
+      if (i - start < per_ + 2) return SplitPiece(quad_[split_[lo - 1]], i - start);
+    }
+    const size_t at = i - 2 * lo;
+    // Divisions by constants, which the compiler makes cheap.
+    const size_t q = per_ == 4 ? at / 4 : at / 5, k = at - q * per_;
+    const TPolygon& p = quad_[q];
+    PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
+    // The diagonal, from the first corner to the third, has no filled side.
+    if (k == 4) return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
+    const size_t to = (k + 1) % 4;
+    return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side};
   }
 
  private:
@@ -134,21 +161,35 @@ class TRawEdges {
     int8_t side;
   };
 
-  void Corners(TSolidKind kind, uint32_t i, double x[4], double y[4]) const {
-    if (kind == TSolidKind::kSld3) {
-      const TJwwEntSld3& s = JG_.EntSld3[i];
-      x[0] = s.x1, y[0] = s.y1, x[1] = s.x2, y[1] = s.y2, x[2] = s.x3, y[2] = s.y3;
-      return;
+  // Piece k of a self-crossing quadrilateral, in ForEachPolygonPiece's order.
+  TTraceSeg SplitPiece(const TPolygon& p, size_t k) const {
+    double x[4], y[4];
+    PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
+    const TPolygonSides filled = PolygonSides(x, y, 4);
+    assert(filled.crossed >= 0);
+    const auto piece = [&p](double ax, double ay, double bx, double by, int8_t side) {
+      return TTraceSeg{ax, ay, bx, by, p.index, TSolidKind::kSld4, side};
+    };
+    for (int s = 0; s < 4; ++s) {
+      const int to = (s + 1) % 4;
+      if (filled.Split(s)) {
+        if (k == 0) return piece(x[s], y[s], filled.x, filled.y, filled.side[s]);
+        if (k == 1) return piece(filled.x, filled.y, x[to], y[to], filled.rest[s]);
+        k -= 2;
+      } else {
+        if (k == 0) return piece(x[s], y[s], x[to], y[to], filled.side[s]);
+        k -= 1;
+      }
     }
-    const TJwwEntSld4& s = JG_.EntSld4[i];
-    x[0] = s.x1, y[0] = s.y1, x[1] = s.x2, y[1] = s.y2;
-    x[2] = s.x3, y[2] = s.y3, x[3] = s.x4, y[3] = s.y4;
+    assert(k == 0 && per_ == 5);  // the diagonal
+    return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
   }
 
   const TJGdata& JG_;
   const std::vector<TTraceSeg>& round_;
-  const size_t per_;  // raw pieces of a quadrilateral
+  const size_t per_;  // raw pieces of a quadrilateral not split
   std::vector<TPolygon> tri_, quad_;
+  std::vector<uint32_t> split_;  // positions in quad_ of those split, in order
 };
 
 // One end point of a group's edge, projected onto the reference line.
@@ -408,19 +449,25 @@ class TMerger {
       const int32_t lo = std::min(a, b), hi = std::max(a, b);
       ++count_[static_cast<size_t>(lo)];
       --count_[static_cast<size_t>(hi)];
-      const int32_t side = member_[k].side * (b > a ? 1 : -1);
-      if (side > 0) {
-        ++left_[static_cast<size_t>(lo)];
-        --left_[static_cast<size_t>(hi)];
-      } else if (side < 0) {
-        ++right_[static_cast<size_t>(lo)];
-        --right_[static_cast<size_t>(hi)];
-      }
       // Paint the stretches not yet painted; free_ leads past painted ones.
       for (int32_t j = Free(lo); j < hi; j = Free(j + 1)) {
         first_[static_cast<size_t>(j)] = static_cast<int32_t>(k);
         free_[static_cast<size_t>(j)] = j + 1;
       }
+    }
+    // The filled sides, each solid's once: the pieces of one solid come one
+    // after another, and where several of them lie along the line their sides
+    // add up first, so that a spike (a side run out and back) fills nothing.
+    for (size_t k = 0; k < n;) {
+      size_t end = k + 1;
+      while (end < n && SameSolid(member_[end], member_[k])) ++end;
+      assert(m[end - 1] - m[k] < 7);  // a solid gives seven raw pieces at the most
+      if (end == k + 1) {
+        Fill(runOf_[2 * k], runOf_[2 * k + 1], member_[k].side);
+      } else {
+        FillOneSolid(k, end);
+      }
+      k = end;
     }
     if (ranks_ != nullptr) Tops(n, runs);
     int32_t count = 0, left = 0, right = 0;
@@ -494,6 +541,44 @@ class TMerger {
     }
   }
 
+  static bool SameSolid(const TTraceSeg& a, const TTraceSeg& b) {
+    return a.kind == b.kind && a.index == b.index;
+  }
+
+  // Stretches a to b (split points; from the lower to the higher) filled on
+  // the side `side` of the direction from a to b.
+  void Fill(int32_t a, int32_t b, int32_t side) {
+    if (a == b || side == 0) return;
+    const size_t lo = static_cast<size_t>(std::min(a, b)), hi = static_cast<size_t>(std::max(a, b));
+    std::vector<int32_t>& filled = side * (b > a ? 1 : -1) > 0 ? left_ : right_;
+    ++filled[lo];
+    --filled[hi];
+  }
+
+  // The filled sides of one solid's pieces member_[from..to) of a group:
+  // between each two neighbouring ends of them, the sides of the pieces that
+  // span the stretch, turned to the line's direction, added up.
+  void FillOneSolid(size_t from, size_t to) {
+    solidRuns_.clear();
+    for (size_t k = from; k < to; ++k) {
+      solidRuns_.push_back(runOf_[2 * k]);
+      solidRuns_.push_back(runOf_[2 * k + 1]);
+    }
+    std::sort(solidRuns_.begin(), solidRuns_.end());
+    for (size_t e = 0; e + 1 < solidRuns_.size(); ++e) {
+      const int32_t lo = solidRuns_[e], hi = solidRuns_[e + 1];
+      if (lo == hi) continue;
+      int32_t net = 0;
+      for (size_t k = from; k < to; ++k) {
+        const int32_t a = runOf_[2 * k], b = runOf_[2 * k + 1];
+        if (std::min(a, b) <= lo && hi <= std::max(a, b)) {
+          net += member_[k].side * (b > a ? 1 : -1);
+        }
+      }
+      Fill(lo, hi, net > 0 ? 1 : net < 0 ? -1 : 0);
+    }
+  }
+
   // The first stretch from j on that is not painted (free_ as a disjoint-set
   // forest with path halving); runs - 1 when there is none.
   int32_t Free(int32_t j) {
@@ -523,7 +608,7 @@ class TMerger {
   // Scratch of Split, kept between groups.
   std::vector<TEnd> ends_;
   std::vector<TTraceSeg> member_;
-  std::vector<int32_t> runOf_, runKey_, count_, left_, right_, first_, free_;
+  std::vector<int32_t> runOf_, runKey_, count_, left_, right_, first_, free_, solidRuns_;
   std::vector<double> runT_;
   std::vector<std::array<double, 2>> runPoint_;
   std::vector<TSideTops> tops_;

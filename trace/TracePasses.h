@@ -18,20 +18,23 @@ void TraceDiagonals(TTrace& trace);
 // are kept where the raw form had them.
 void TraceDedupe(TTrace& trace);
 
-// Takes the raw form and gives the flat one. Pieces that lie on one line
-// (both end points of each within 1e-10 of the line through the other) are
-// split at each other's end points, end points closer than 1e-10 along the
-// line being one point, and every stretch that a piece covers is given once.
-// Stretches keep the direction of the first piece that covers them, and its
-// solid, and take the coordinates of the first end point given at each split
-// point, so that a piece alone on its line comes back unchanged. With
-// outline, a stretch is given only when the pieces along it have filled area
-// on one side of it only, and its side says which; the diagonals are left
-// out. The stretches are ordered by the first piece that covers them, then
-// along that piece; stretches shorter than 1e-10 in both coordinates (which
-// the line record drops) are left out. Groups collinear pieces through a hash
-// of the normalised line, so the cost grows with the number of pieces times
-// the log of the pieces on one line.
+// Takes the raw form and gives the flat one. Pieces that lie on one line (both
+// end points of one within 1e-10 of the line through the other) are split at
+// each other's end points, end points closer than 1e-10 along the line being
+// one point, and every stretch that a piece covers is given once. Stretches
+// keep the direction of the first piece that covers them, and its solid, and
+// take the coordinates of the first end point given at each split point, so
+// that a piece alone on its line comes back unchanged. With outline, a stretch
+// is given only when the pieces along it have filled area on one side of it
+// only (the filled sides of one solid's pieces along it added up first, so that
+// a side run out and back fills nothing), and its side says which; the
+// diagonals are left out, and the two crossing sides of a self-crossing
+// quadrilateral count as their halves, each filled on the side of its own loop.
+// The stretches are ordered by the first piece that covers them, then along
+// that piece; stretches shorter than 1e-10 in both coordinates (which the line
+// record drops) are left out. Groups collinear pieces through a hash of the
+// normalised line, so the cost grows with the number of pieces times the log of
+// the pieces on one line.
 void TraceMerge(TTrace& trace, bool outline);
 
 // Takes the raw form and gives the flat one: the merge with outline, and then

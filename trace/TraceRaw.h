@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -17,8 +18,50 @@ namespace vexa_trace {
 // The filled side of every edge of a triangle or quadrilateral, its corners
 // taken in order: +1 (left) when they run counter-clockwise, -1 when they run
 // clockwise, 0 when all corners lie within the tolerance of one line. A
-// quadrilateral whose sides cross takes the turn of its larger part.
+// quadrilateral whose sides cross takes the turn of its larger loop (see
+// PolygonSides for each loop's own).
 int8_t PolygonSide(const double* x, const double* y, int n);
+
+// The filled side of each side of a triangle or quadrilateral (side k runs
+// from corner k to corner k + 1). A quadrilateral whose sides cross fills
+// both of its loops, which turn opposite ways: its two crossing sides are
+// split at the crossing (x, y), and each half takes the filled side of its
+// own loop. A loop whose corners lie within the tolerance of one line has
+// none.
+struct TPolygonSides {
+  int8_t side[4] = {0, 0, 0, 0};  // of side k, or of its half up to the crossing
+  int8_t rest[4] = {0, 0, 0, 0};  // of a split side's half from the crossing on
+  int crossed = -1;               // sides crossed and crossed + 2 cross; -1 none
+  double x = 0.0, y = 0.0;
+
+  bool Split(int k) const { return crossed >= 0 && (k == crossed || k == crossed + 2); }
+  // Some side has filled area beside it.
+  bool Fills() const {
+    for (int k = 0; k < 4; ++k) {
+      if (side[k] != 0 || rest[k] != 0) return true;
+    }
+    return false;
+  }
+};
+TPolygonSides PolygonSides(const double* x, const double* y, int n);
+
+// The corners of a triangle (3) or quadrilateral (4) of the store, in order,
+// into x[0..n) and y[0..n); returns n, 0 for a solid of another kind.
+inline int PolygonCorners(const TJGdata& JG, TTraceSource solid, double* x, double* y) {
+  if (solid.kind == TSolidKind::kSld3) {
+    const TJwwEntSld3& s = JG.EntSld3[solid.index];
+    x[0] = s.x1, x[1] = s.x2, x[2] = s.x3;
+    y[0] = s.y1, y[1] = s.y2, y[2] = s.y3;
+    return 3;
+  }
+  if (solid.kind == TSolidKind::kSld4) {
+    const TJwwEntSld4& s = JG.EntSld4[solid.index];
+    x[0] = s.x1, x[1] = s.x2, x[2] = s.x3, x[3] = s.x4;
+    y[0] = s.y1, y[1] = s.y2, y[2] = s.y3, y[3] = s.y4;
+    return 4;
+  }
+  return 0;
+}
 
 // The boundary of one round solid as the raw trace has it: its curves (outer,
 // then inner) and its straight edges, and on which side of each curve its
@@ -77,38 +120,36 @@ inline bool AllFinite(const double* v, int n) {
 // its diagonal when the trace has diagonals), then the round solids' edges.
 // `where` tells where the piece's coordinates are kept: in two corners of a
 // solid, or at an index of trace.roundEdges. With sides, a polygon's pieces
-// carry its filled side (the round solids' edges carry theirs already); the
-// diagonals never do.
+// carry their filled sides (the round solids' edges carry theirs already; the
+// diagonals never do), and the two crossing sides of a self-crossing
+// quadrilateral come as their two halves (PolygonSides), each with the
+// `where` of its whole side.
 template <class F>
 void ForEachPolygonPiece(const TJGdata& JG, bool diagonals, bool sides, F&& f) {
-  const size_t n3 = UsedCount(JG.EntSld3, JG.EntSld3N);
-  const size_t n4 = UsedCount(JG.EntSld4, JG.EntSld4N);
-  for (size_t i = 0; i < n3; ++i) {
-    const TJwwEntSld3& s = JG.EntSld3[i];
-    const double x[3] = {s.x1, s.x2, s.x3}, y[3] = {s.y1, s.y2, s.y3};
-    if (!AllFinite(x, 3) || !AllFinite(y, 3)) continue;
-    const int8_t side = sides ? PolygonSide(x, y, 3) : 0;
-    const uint32_t index = static_cast<uint32_t>(i);
-    for (uint8_t k = 0; k < 3; ++k) {
-      const uint8_t to = static_cast<uint8_t>((k + 1) % 3);
-      f(TTraceSeg{x[k], y[k], x[to], y[to], index, TSolidKind::kSld3, side},
-        TSenRef{TSenRef::kSld3, k, to, index});
-    }
-  }
-  for (size_t i = 0; i < n4; ++i) {
-    const TJwwEntSld4& s = JG.EntSld4[i];
-    const double x[4] = {s.x1, s.x2, s.x3, s.x4}, y[4] = {s.y1, s.y2, s.y3, s.y4};
-    if (!AllFinite(x, 4) || !AllFinite(y, 4)) continue;
-    const int8_t side = sides ? PolygonSide(x, y, 4) : 0;
-    const uint32_t index = static_cast<uint32_t>(i);
-    for (uint8_t k = 0; k < 4; ++k) {
-      const uint8_t to = static_cast<uint8_t>((k + 1) % 4);
-      f(TTraceSeg{x[k], y[k], x[to], y[to], index, TSolidKind::kSld4, side},
-        TSenRef{TSenRef::kSld4, k, to, index});
-    }
-    if (diagonals) {
-      f(TTraceSeg{x[0], y[0], x[2], y[2], index, TSolidKind::kSld4, 0},
-        TSenRef{TSenRef::kSld4, 0, 2, index});
+  for (const TSolidKind kind : {TSolidKind::kSld3, TSolidKind::kSld4}) {
+    const bool quad = kind == TSolidKind::kSld4;
+    const size_t count =
+        quad ? UsedCount(JG.EntSld4, JG.EntSld4N) : UsedCount(JG.EntSld3, JG.EntSld3N);
+    const uint8_t ref = quad ? TSenRef::kSld4 : TSenRef::kSld3;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t index = static_cast<uint32_t>(i);
+      double x[4], y[4];
+      const int n = PolygonCorners(JG, TTraceSource{kind, index}, x, y);
+      if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
+      const TPolygonSides filled = sides ? PolygonSides(x, y, n) : TPolygonSides{};
+      for (uint8_t k = 0; k < n; ++k) {
+        const uint8_t to = static_cast<uint8_t>((k + 1) % n);
+        const TSenRef where{ref, k, to, index};
+        if (filled.Split(k)) {
+          f(TTraceSeg{x[k], y[k], filled.x, filled.y, index, kind, filled.side[k]}, where);
+          f(TTraceSeg{filled.x, filled.y, x[to], y[to], index, kind, filled.rest[k]}, where);
+        } else {
+          f(TTraceSeg{x[k], y[k], x[to], y[to], index, kind, filled.side[k]}, where);
+        }
+      }
+      if (quad && diagonals) {
+        f(TTraceSeg{x[0], y[0], x[2], y[2], index, kind, 0}, TSenRef{ref, 0, 2, index});
+      }
     }
   }
 }

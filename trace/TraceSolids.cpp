@@ -301,9 +301,7 @@ TOutline Ring2Outline(const TJwwEntSldD& s, bool sides, bool edges = true) {
 namespace vexa_trace {
 
 // The filled side of every edge of a triangle or quadrilateral, its corners
-// taken in order: +1 (left) when they run counter-clockwise, -1 when they run
-// clockwise, 0 when all corners lie within the tolerance of one line. A
-// quadrilateral whose sides cross takes the turn of its larger part.
+// taken in order (TraceRaw.h).
 int8_t PolygonSide(const double* x, const double* y, int n) {
   // The line through the two corners farthest apart.
   int a = 0, b = 1;
@@ -326,6 +324,43 @@ int8_t PolygonSide(const double* x, const double* y, int n) {
     twice += (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
   }
   return static_cast<int8_t>(Sign(twice));
+}
+
+TPolygonSides PolygonSides(const double* x, const double* y, int n) {
+  TPolygonSides out;
+  // Which side of the line from corner i to corner j corner k lies on.
+  const auto turn = [x, y](int i, int j, int k) {
+    return (x[j] - x[i]) * (y[k] - y[i]) - (y[j] - y[i]) * (x[k] - x[i]);
+  };
+  for (int a = 0; n == 4 && a < 2; ++a) {
+    // Sides a (corners a, b) and a + 2 (c, d) cross where each has the
+    // other's corners strictly on either side of it.
+    const int b = a + 1, c = a + 2, d = (a + 3) % 4;
+    const double tc = turn(a, b, c), td = turn(a, b, d);
+    const double ta = turn(c, d, a), tb = turn(c, d, b);
+    if (!((tc > 0.0 && td < 0.0) || (tc < 0.0 && td > 0.0))) continue;
+    if (!((ta > 0.0 && tb < 0.0) || (ta < 0.0 && tb > 0.0))) continue;
+    const double t = ta / (ta - tb);  // along side a, between its corners
+    assert(t >= 0.0 && t <= 1.0);
+    out.crossed = a;
+    out.x = x[a] + t * (x[b] - x[a]);
+    out.y = y[a] + t * (y[b] - y[a]);
+    // One loop runs from the crossing through corners b and c, the other
+    // through d and a.
+    const double x1[3] = {out.x, x[b], x[c]}, y1[3] = {out.y, y[b], y[c]};
+    const double x2[3] = {out.x, x[d], x[a]}, y2[3] = {out.y, y[d], y[a]};
+    const int8_t first = PolygonSide(x1, y1, 3), second = PolygonSide(x2, y2, 3);
+    out.side[a] = second;
+    out.rest[a] = first;
+    out.side[b] = first;
+    out.side[c] = first;
+    out.rest[c] = second;
+    out.side[d] = second;
+    return out;
+  }
+  const int8_t side = PolygonSide(x, y, n);
+  for (int k = 0; k < n; ++k) out.side[k] = side;
+  return out;
 }
 
 }  // namespace vexa_trace

@@ -173,22 +173,12 @@ void Bound(TShape& sh) {
 // the first again after the last (so that side i runs from c[i] to c[i + 1]);
 // their number. The one place the union reads a polygon's corners.
 int Corners(const TJGdata& JG, TTraceSource src, TPt c[5]) {
-  if (src.kind == TSolidKind::kSld3) {
-    const TJwwEntSld3& s = JG.EntSld3[src.index];
-    c[0] = TPt{s.x1, s.y1};
-    c[1] = TPt{s.x2, s.y2};
-    c[2] = TPt{s.x3, s.y3};
-    c[3] = c[0];
-    return 3;
-  }
-  assert(src.kind == TSolidKind::kSld4);
-  const TJwwEntSld4& s = JG.EntSld4[src.index];
-  c[0] = TPt{s.x1, s.y1};
-  c[1] = TPt{s.x2, s.y2};
-  c[2] = TPt{s.x3, s.y3};
-  c[3] = TPt{s.x4, s.y4};
-  c[4] = c[0];
-  return 4;
+  double x[4], y[4];
+  const int n = PolygonCorners(JG, src, x, y);
+  assert(n == 3 || n == 4);
+  for (int i = 0; i < n; ++i) c[i] = TPt{x[i], y[i]};
+  c[n] = c[0];
+  return n;
 }
 
 // A convex polygon: a triangle, or a quadrilateral without a dent.
@@ -597,13 +587,10 @@ class TUnion final : public TPieceFilter {
     for (size_t i = 0; i < n3 + n4; ++i) {
       const TTraceSource src = i < n3 ? TTraceSource{TSolidKind::kSld3, static_cast<uint32_t>(i)}
                                       : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(i - n3)};
-      const int n = Corners(JG_, src, c);
       double x[4], y[4];
-      for (int k = 0; k < n; ++k) {
-        x[k] = c[k].x;
-        y[k] = c[k].y;
-      }
-      if (!AllFinite(x, n) || !AllFinite(y, n) || PolygonSide(x, y, n) == 0) continue;
+      const int n = PolygonCorners(JG_, src, x, y);
+      if (!AllFinite(x, n) || !AllFinite(y, n) || !PolygonSides(x, y, n).Fills()) continue;
+      Corners(JG_, src, c);
       AddPolygon(src, c, n, box);
     }
     for (const TTraceSource& src : trace_.arcs.solids) {

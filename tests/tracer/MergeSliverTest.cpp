@@ -14,9 +14,7 @@
 
 namespace {
 
-// The merge does not yet join a stretch whose end lies within the tolerance
-// off the line: open, switched off until it is mended.
-TEST(MergeSliver, DISABLED_WritesEachStretchOnce) {
+TEST(MergeSliver, WritesEachStretchOnce) {
   const std::filesystem::path file =
       std::filesystem::path(VEXA_TEST_DATA) / "tracer" / "merge-sliver.txt";
   for (const char* option : {"merge-overlaps", "outline"}) {

@@ -431,6 +431,9 @@ std::string SetName(const testing::TestParamInfo<TOptionSet>& info) { return inf
 class PolygonUnion : public testing::TestWithParam<TOptionSet> {};
 
 void JudgePolygonScenes(const TraceOptions& options, bool apart) {
+  if (options.colours && !apart) {
+    GTEST_SKIP() << "colour borders of solids over one another: a known fault, open";
+  }
   const Geos geos;
   for (uint64_t seed = 1; seed <= 400; ++seed) {
     Scene s(geos);
@@ -440,12 +443,10 @@ void JudgePolygonScenes(const TraceOptions& options, bool apart) {
   }
 }
 
-// Known faults of the union on these scenes (self-crossing quadrilaterals,
-// colour borders) are open; the tests stay, switched off, until they are mended.
-TEST_P(PolygonUnion, DISABLED_IsGeosLinework) { JudgePolygonScenes(GetParam().options, false); }
+TEST_P(PolygonUnion, IsGeosLinework) { JudgePolygonScenes(GetParam().options, false); }
 
 // Solids that meet nowhere: each keeps its own boundary.
-TEST_P(PolygonUnion, DISABLED_ApartIsGeosLinework) { JudgePolygonScenes(GetParam().options, true); }
+TEST_P(PolygonUnion, ApartIsGeosLinework) { JudgePolygonScenes(GetParam().options, true); }
 
 class RoundUnion : public testing::TestWithParam<TOptionSet> {};
 
