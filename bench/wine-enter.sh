@@ -72,10 +72,12 @@ wine reg add "$managed_key" /v Managed /d N /f >/dev/null 2>&1
 now() { date +%s.%N; }
 # CPU seconds (user + system) of a process so far.
 cpu_of() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ printf "%.2f\n", ($12 + $13) / 100 }'; }
-# The Linux process of the program: the one running Vexa.exe in this prefix.
+# The Linux process of the program: the one running Vexa.exe in this prefix
+# (without WINEPREFIX set, one whose environment names none or the default).
 program_pid() {
   for p in $(pgrep -x 'Vexa.exe'); do
-    if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=${WINEPREFIX:-$HOME/.wine}"; then
+    prefix=$(tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p')
+    if [ "${prefix:-$HOME/.wine}" = "${WINEPREFIX:-$HOME/.wine}" ]; then
       echo "$p"
       return
     fi
