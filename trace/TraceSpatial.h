@@ -78,14 +78,6 @@ class TCellTable {
     vexa::AssignLarge(slot_, size, TSlot{0, 0, -1});
   }
 
-  // Fetches the slot where a look-up of (a, b) starts into the cache ahead of
-  // time, so that the misses of many look-ups overlap. Always inlined: a
-  // function that only fetches has no effect the compiler can see, so a call
-  // of it left standing would be dropped as dead.
-  [[gnu::always_inline]] void Prefetch(int64_t a, int64_t b) const {
-    __builtin_prefetch(&slot_[Home(a, b)]);
-  }
-
   int32_t Find(int64_t a, int64_t b) const {
     for (size_t at = Home(a, b); slot_[at].head >= 0; at = (at + 1) & (slot_.size() - 1)) {
       if (slot_[at].a == a && slot_[at].b == b) return slot_[at].head;
