@@ -30,6 +30,8 @@
 //     (a >> 4) & 1: its coordinates moved by a few 1e-12 (nearly parallel and
 //            nearly touching edges);
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times.
+// VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
+// tracer's case file (tests/data/tracer/cases.txt), angles in radians.
 // A coordinate byte b is b as a signed number halved (within 64 of 0), or in
 // the grid mode the signed number's remainder by 33.
 #include <algorithm>
@@ -361,6 +363,36 @@ void CheckComplete(const TJGdata& JG, const trace_check::Pieces& p, bool colours
   }
 }
 
+// The solids read, to stderr, for finding out what a failing input holds:
+// VEXA_FUZZ_DUMP=1 fuzz_geometry INPUT.
+void Dump(const TJGdata& JG, const TRead& read, const char* options) {
+  std::fprintf(stderr, "options %s, scale %g, grid %d\n", options, read.scale, read.grid ? 1 : 0);
+  for (int32_t i = 0; i < JG.EntSld3N; ++i) {
+    const TJwwEntSld3& s = JG.EntSld3[static_cast<size_t>(i)];
+    std::fprintf(stderr, "tri %.17g %.17g %.17g %.17g %.17g %.17g col %d\n", s.x1, s.y1, s.x2,
+                 s.y2, s.x3, s.y3, s.att.Col);
+  }
+  for (int32_t i = 0; i < JG.EntSld4N; ++i) {
+    const TJwwEntSld4& s = JG.EntSld4[static_cast<size_t>(i)];
+    std::fprintf(stderr, "quad %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g col %d\n", s.x1,
+                 s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4, s.att.Col);
+  }
+  for (int32_t i = 0; i < JG.EntSldCN; ++i) {
+    const TJwwEntSldC& s = JG.EntSldC[static_cast<size_t>(i)];
+    std::fprintf(stderr, "circle %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d col %d\n", s.cx,
+                 s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.fl, s.att.Col);
+  }
+  auto rings = [](const char* kind, const TJwwEntSldD* arr, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      const TJwwEntSldD& s = arr[i];
+      std::fprintf(stderr, "%s %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g col %d\n", kind,
+                   s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.ri, s.att.Col);
+    }
+  };
+  rings("ring1", JG.EntSldO.data(), JG.EntSldON);
+  rings("ring2", JG.EntSldG.data(), JG.EntSldGN);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -372,6 +404,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TraceOptions& o = set.options;
   const std::string with = std::string(" (") + set.name + ")";
 
+  if (std::getenv("VEXA_FUZZ_DUMP") != nullptr) Dump(JG, read, set.name);
   const TTrace trace = TraceSolids(JG, o);
   CheckSameModel(trace, TraceSolids(JG, o));
   const trace_check::Pieces pieces = trace_check::CollectPieces(JG, trace);

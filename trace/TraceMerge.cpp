@@ -243,7 +243,7 @@ class TMerger {
     Release(start);
     Release(ends_);
     Release(tops_);
-    Release(byStart_);
+    Release(sideRuns_);
     std::vector<uint32_t> order = Order(edges_.size());
     Release(pieceFirst_);
     Release(pieceAlong_);
@@ -457,19 +457,21 @@ class TMerger {
     }
     // The filled sides, each solid's once: the pieces of one solid come one
     // after another, and where several of them lie along the line their sides
-    // add up first, so that a spike (a side run out and back) fills nothing.
+    // add up first, so that a spike (a side run out and back) fills nothing,
+    // and its solid is seen on neither side.
+    sideRuns_.clear();
     for (size_t k = 0; k < n;) {
       size_t end = k + 1;
       while (end < n && SameSolid(member_[end], member_[k])) ++end;
       assert(m[end - 1] - m[k] < 7);  // a solid gives seven raw pieces at the most
       if (end == k + 1) {
-        Fill(runOf_[2 * k], runOf_[2 * k + 1], member_[k].side);
+        Fill(runOf_[2 * k], runOf_[2 * k + 1], member_[k].side, k);
       } else {
         FillOneSolid(k, end);
       }
       k = end;
     }
-    if (ranks_ != nullptr) Tops(n, runs);
+    if (ranks_ != nullptr) Tops(runs);
     int32_t count = 0, left = 0, right = 0;
     for (size_t j = 0; j + 1 < runs; ++j) {
       count += count_[j];
@@ -500,43 +502,34 @@ class TMerger {
     }
   }
 
-  // The tops of every stretch of the group (its edges in member_), along the
-  // reference direction: a sweep over the stretches, with the edges that span
-  // the stretch in two heaps by rank (one per filled side), an edge leaving
-  // its heap once the sweep is past it. Each edge goes in and out once.
-  void Tops(size_t n, size_t runs) {
+  // The tops of every stretch of the group, along the reference direction:
+  // a sweep over the stretches, with the solids' filled runs (sideRuns_) that
+  // span the stretch in two heaps by rank (one per filled side), a run
+  // leaving its heap once the sweep is past it. Each run goes in and out once.
+  void Tops(size_t runs) {
     tops_.assign(runs, TSideTops{});
-    byStart_.clear();
-    for (size_t k = 0; k < n; ++k) {
-      const int32_t a = runOf_[2 * k], b = runOf_[2 * k + 1];
-      if (a != b) byStart_.push_back({std::min(a, b), static_cast<int32_t>(k)});
-    }
-    std::sort(byStart_.begin(), byStart_.end());
-    using TEntry = std::pair<uint64_t, int32_t>;  // rank, position in the group
+    std::sort(sideRuns_.begin(), sideRuns_.end(), [](const TSideRun& a, const TSideRun& b) {
+      return a.lo != b.lo ? a.lo < b.lo : a.member < b.member;
+    });
+    using TEntry = std::pair<uint64_t, int32_t>;  // rank, position in sideRuns_
     std::vector<TEntry> heap[2];
     size_t next = 0;
     for (size_t j = 0; j + 1 < runs; ++j) {
-      for (; next < byStart_.size() && byStart_[next].first == static_cast<int32_t>(j); ++next) {
-        const int32_t k = byStart_[next].second;
-        const TTraceSeg& e = member_[static_cast<size_t>(k)];
-        const int32_t a = runOf_[2 * static_cast<size_t>(k)], b = runOf_[2 * static_cast<size_t>(k) + 1];
-        const int side = e.side * (b > a ? 1 : -1);
-        if (side == 0) continue;
-        std::vector<TEntry>& h = heap[side > 0 ? 0 : 1];
-        h.push_back({Rank(e), k});
+      for (; next < sideRuns_.size() && sideRuns_[next].lo == static_cast<int32_t>(j); ++next) {
+        const TSideRun& r = sideRuns_[next];
+        std::vector<TEntry>& h = heap[r.side > 0 ? 0 : 1];
+        h.push_back({Rank(member_[static_cast<size_t>(r.member)]), static_cast<int32_t>(next)});
         std::push_heap(h.begin(), h.end());
       }
       for (int s = 0; s < 2; ++s) {
         std::vector<TEntry>& h = heap[s];
-        while (!h.empty()) {
-          const auto k = static_cast<size_t>(h.front().second);
-          if (std::max(runOf_[2 * k], runOf_[2 * k + 1]) > static_cast<int32_t>(j)) break;
+        while (!h.empty() && sideRuns_[static_cast<size_t>(h.front().second)].hi <= static_cast<int32_t>(j)) {
           std::pop_heap(h.begin(), h.end());
           h.pop_back();
         }
         if (h.empty()) continue;
-        const TTraceSeg& e = member_[static_cast<size_t>(h.front().second)];
-        Take(tops_[j], s == 0 ? 1 : -1, h.front().first, e.Source());
+        const TSideRun& r = sideRuns_[static_cast<size_t>(h.front().second)];
+        Take(tops_[j], s == 0 ? 1 : -1, h.front().first, member_[static_cast<size_t>(r.member)].Source());
       }
     }
   }
@@ -546,13 +539,15 @@ class TMerger {
   }
 
   // Stretches a to b (split points; from the lower to the higher) filled on
-  // the side `side` of the direction from a to b.
-  void Fill(int32_t a, int32_t b, int32_t side) {
+  // the side `side` of the direction from a to b, by the solid of member k.
+  void Fill(int32_t a, int32_t b, int32_t side, size_t k) {
     if (a == b || side == 0) return;
-    const size_t lo = static_cast<size_t>(std::min(a, b)), hi = static_cast<size_t>(std::max(a, b));
-    std::vector<int32_t>& filled = side * (b > a ? 1 : -1) > 0 ? left_ : right_;
-    ++filled[lo];
-    --filled[hi];
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    const int8_t along = side * (b > a ? 1 : -1) > 0 ? 1 : -1;  // of the reference direction
+    std::vector<int32_t>& filled = along > 0 ? left_ : right_;
+    ++filled[static_cast<size_t>(lo)];
+    --filled[static_cast<size_t>(hi)];
+    if (ranks_ != nullptr) sideRuns_.push_back(TSideRun{lo, hi, static_cast<int32_t>(k), along});
   }
 
   // The filled sides of one solid's pieces member_[from..to) of a group:
@@ -575,7 +570,7 @@ class TMerger {
           net += member_[k].side * (b > a ? 1 : -1);
         }
       }
-      Fill(lo, hi, net > 0 ? 1 : net < 0 ? -1 : 0);
+      Fill(lo, hi, net > 0 ? 1 : net < 0 ? -1 : 0, from);
     }
   }
 
@@ -612,7 +607,13 @@ class TMerger {
   std::vector<double> runT_;
   std::vector<std::array<double, 2>> runPoint_;
   std::vector<TSideTops> tops_;
-  std::vector<std::pair<int32_t, int32_t>> byStart_;  // (first stretch, position in the group)
+  // A run of stretches lo to hi that one solid (that of member) fills on
+  // one side (+1 left, -1 right of the reference direction).
+  struct TSideRun {
+    int32_t lo, hi, member;
+    int8_t side;
+  };
+  std::vector<TSideRun> sideRuns_;
 };
 
 }  // namespace

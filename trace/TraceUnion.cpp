@@ -505,6 +505,7 @@ class TUnion final : public TPieceFilter {
     }
     grid_.Query(minX, minY, maxX, maxY, cand_,
                 [&](uint32_t i) { return Near(solid_[i], minX, minY, maxX, maxY); });
+    DropCopies();
     if (!colours_) {
       for (uint32_t i : cand_) {
         // A middle outside the widened box is not inside.
@@ -636,8 +637,7 @@ class TUnion final : public TPieceFilter {
   }
   TTop TopOf(TTraceSource s) const {
     if (!colours_) return TTop{};
-    assert(s.index < ranks_[static_cast<size_t>(s.kind)].size());
-    return TopOf(s, ranks_[static_cast<size_t>(s.kind)][s.index]);
+    return TopOf(s, Rank(s));
   }
 
   // Every solid's colour and rank in the selection: its place in the order
@@ -722,6 +722,93 @@ class TUnion final : public TPieceFilter {
     if (!Near(solid_[i], p.x, p.y, p.x, p.y)) return false;
     TPt corners[5];
     return StrictlyInside(View(i, corners), p);
+  }
+
+  // Copies of one solid (the same sides and curves, bit for bit: a solid
+  // drawn twice, or a thousand times) add nothing to the union but time, as
+  // each is a candidate of every stretch and point near it. Where candidates
+  // crowd, one copy of each stays: the last in the selection (the colour it
+  // shows), or with no colours the first found. Copies have one box, so they
+  // are always candidates together: each solid is looked at once, the first
+  // time it is in a crowd, and what was found holds for every later one.
+  void DropCopies() {
+    constexpr size_t kCrowd = 16;
+    if (cand_.size() <= kCrowd) return;
+    if (copy_.empty()) copy_.assign(solid_.size(), kUnseen);
+    keyed_.clear();
+    for (uint32_t i : cand_) {
+      if (copy_[i] == kUnseen) keyed_.push_back(TKeyed{ShapeHash(i), colours_ ? Rank(Source(i)) : 0, i});
+    }
+    // Copies next to each other, the one that stays first.
+    std::sort(keyed_.begin(), keyed_.end(), [](const TKeyed& a, const TKeyed& b) {
+      if (a.hash != b.hash) return a.hash < b.hash;
+      if (a.rank != b.rank) return a.rank > b.rank;
+      return a.solid < b.solid;
+    });
+    TPt ca[5], cb[5];
+    size_t runStart = 0;  // the first of the entries with this hash
+    for (size_t k = 0; k < keyed_.size(); ++k) {
+      if (keyed_[k].hash != keyed_[runStart].hash) runStart = k;
+      const uint32_t i = keyed_[k].solid;
+      copy_[i] = kKept;
+      const TView v = View(i, ca);
+      for (size_t j = runStart; j < k; ++j) {
+        const uint32_t o = keyed_[j].solid;
+        if (copy_[o] == kKept && SameShape(v, View(o, cb))) {
+          copy_[i] = kCopy;
+          break;
+        }
+      }
+    }
+    std::erase_if(cand_, [this](uint32_t i) { return copy_[i] == kCopy; });
+  }
+
+  uint64_t Rank(TTraceSource s) const {
+    assert(s.index < ranks_[static_cast<size_t>(s.kind)].size());
+    return ranks_[static_cast<size_t>(s.kind)][s.index];
+  }
+
+  // A hash of solid i's sides and curves, bit for bit.
+  uint64_t ShapeHash(uint32_t i) const {
+    TPt c[5];
+    const TView v = View(i, c);
+    uint64_t h = Mix(static_cast<uint64_t>(v.ns) << 8 | static_cast<uint64_t>(v.ne));
+    auto take = [&h](double x) {
+      uint64_t b;
+      std::memcpy(&b, &x, sizeof b);
+      h = Mix(h ^ b);
+    };
+    for (int k = 0; k < v.ns; ++k) {
+      take(v.a[k].x), take(v.a[k].y), take(v.b[k].x), take(v.b[k].y);
+    }
+    for (int k = 0; k < v.ne; ++k) {
+      const TEll& e = v.ell[k];
+      take(e.cx), take(e.cy), take(e.r), take(e.h), take(e.c), take(e.s), take(e.t0),
+          take(e.sweep);
+      h = Mix(h ^ static_cast<uint64_t>(e.full));
+    }
+    return h;
+  }
+
+  static bool SameShape(const TView& a, const TView& b) {
+    if (a.ns != b.ns || a.ne != b.ne) return false;
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (int k = 0; k < a.ns; ++k) {
+      if (!same(a.a[k].x, b.a[k].x) || !same(a.a[k].y, b.a[k].y) || !same(a.b[k].x, b.b[k].x) ||
+          !same(a.b[k].y, b.b[k].y)) {
+        return false;
+      }
+    }
+    for (int k = 0; k < a.ne; ++k) {
+      const TEll& e = a.ell[k];
+      const TEll& f = b.ell[k];
+      if (!same(e.cx, f.cx) || !same(e.cy, f.cy) || !same(e.r, f.r) || !same(e.h, f.h) ||
+          !same(e.c, f.c) || !same(e.s, f.s) || !same(e.t0, f.t0) || !same(e.sweep, f.sweep) ||
+          e.full != f.full) {
+        return false;
+      }
+    }
+    return true;
   }
 
   TTraceSource Source(uint32_t i) const {
@@ -875,6 +962,7 @@ class TUnion final : public TPieceFilter {
       const double w = e.r * std::max(1.0, std::fabs(e.h));
       const double m = Margin(e.cx + w, e.cy + w);
       grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
+      DropCopies();
       for (const TGive& give : gives[i]) {
         const double from = give.from, to = give.to;
         // Cut points, as parameters past the curve's start.
@@ -1101,6 +1189,14 @@ class TUnion final : public TPieceFilter {
   std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;
+  // DropCopies': by solid, whether it was looked at and found a copy.
+  static constexpr uint8_t kUnseen = 0, kKept = 1, kCopy = 2;
+  std::vector<uint8_t> copy_;
+  struct TKeyed {
+    uint64_t hash, rank;
+    uint32_t solid;
+  };
+  std::vector<TKeyed> keyed_;
   uint32_t held_ = UINT32_MAX;  // the solid that held the last stretch left out
   std::vector<double> pts_, scratch_;
 };

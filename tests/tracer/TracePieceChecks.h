@@ -7,11 +7,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -116,7 +119,11 @@ inline double TotalLength(const Pieces& p) {
 inline bool OnEllipse(const TTraceArc& a, Pt q, double tol, double* tDeg) {
   const double h = a.circle ? 1.0 : a.h;
   const double k = a.circle ? 0.0 : a.ka * kDeg;
-  if (h == 0.0 || a.r == 0.0) return false;
+  if (a.r == 0.0) {  // a curve of no size is its centre, at every parameter
+    *tDeg = a.circle ? 0.0 : a.sa;
+    return Dist(Pt{a.x, a.y}, q) <= tol;
+  }
+  if (h == 0.0) return false;
   const double dx = q.x - a.x, dy = q.y - a.y;
   const double u = dx * std::cos(k) + dy * std::sin(k), v = -dx * std::sin(k) + dy * std::cos(k);
   *tDeg = std::atan2(v / h, u) / kDeg;
@@ -345,6 +352,30 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
   for (int32_t i = 0; i < JG.EntSldCN; ++i) AddRound(b, TraceOutlineCircle(JG.EntSldC[static_cast<size_t>(i)]));
   for (int32_t i = 0; i < JG.EntSldON; ++i) AddRound(b, TraceOutlineRing1(JG.EntSldO[static_cast<size_t>(i)]));
   for (int32_t i = 0; i < JG.EntSldGN; ++i) AddRound(b, TraceOutlineRing2(JG.EntSldG[static_cast<size_t>(i)]));
+  // A solid drawn many times has its boundary once: the checks look at each
+  // boundary for every piece. Compared bit for bit, as numbers that are not
+  // finite have no order.
+  auto bits = [](double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  auto edgeKey = [&](const TTraceSeg& e) {
+    return std::array<uint64_t, 4>{bits(e.x1), bits(e.y1), bits(e.x2), bits(e.y2)};
+  };
+  std::sort(b.edges.begin(), b.edges.end(),
+            [&](const TTraceSeg& p, const TTraceSeg& q) { return edgeKey(p) < edgeKey(q); });
+  b.edges.erase(std::unique(b.edges.begin(), b.edges.end(),
+                            [&](const TTraceSeg& p, const TTraceSeg& q) { return edgeKey(p) == edgeKey(q); }),
+                b.edges.end());
+  auto curveKey = [&](const TTraceArc& c) {
+    return std::tuple{c.circle, bits(c.x), bits(c.y), bits(c.r), bits(c.sa), bits(c.ea), bits(c.h), bits(c.ka)};
+  };
+  std::sort(b.curves.begin(), b.curves.end(),
+            [&](const TTraceArc& p, const TTraceArc& q) { return curveKey(p) < curveKey(q); });
+  b.curves.erase(std::unique(b.curves.begin(), b.curves.end(),
+                             [&](const TTraceArc& p, const TTraceArc& q) { return curveKey(p) == curveKey(q); }),
+                 b.curves.end());
   return b;
 }
 
