@@ -29,7 +29,8 @@
 //            picks, huge or tiny;
 //     (a >> 4) & 1: its coordinates moved by a few 1e-12 (nearly parallel and
 //            nearly touching edges);
-//     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times.
+//     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
+//            (kMaxRepeated copies in all at most).
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
 // tracer's case file (tests/data/tracer/cases.txt), angles in radians.
 // A coordinate byte b is b as a signed number halved (within 64 of 0), or in
@@ -53,10 +54,11 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Solids read from one input, repeats included: enough for every case of
-// overlap, few enough for a thousand inputs a second.
+// Solids read from one input, and copies of them: enough for every case of
+// overlap and for crowds of copies, few enough for many inputs a second
+// (the unit tests trace a solid drawn ten thousand times).
 constexpr int kMaxSolids = 48;
-constexpr int kMaxRepeated = 2000;
+constexpr int kMaxRepeated = 256;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "geometry property violated: %s\n", what.c_str());

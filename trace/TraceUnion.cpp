@@ -506,6 +506,7 @@ class TUnion final : public TPieceFilter {
     grid_.Query(minX, minY, maxX, maxY, cand_,
                 [&](uint32_t i) { return Near(solid_[i], minX, minY, maxX, maxY); });
     DropCopies();
+    ByRank();
     if (!colours_) {
       for (uint32_t i : cand_) {
         // A middle outside the widened box is not inside.
@@ -694,7 +695,8 @@ class TUnion final : public TPieceFilter {
     TPt corners[5];
     for (uint32_t i : cand_) {
       const TTop top = TopOf(Source(i));
-      if (top.rank <= std::min(one.rank, other.rank)) continue;  // below both
+      // Below both, as all after it are (ByRank).
+      if (top.rank <= std::min(one.rank, other.rank)) break;
       if (!Near(solid_[i], p.x, p.y, p.x, p.y)) continue;
       const TView sh = View(i, corners);
       if (StrictlyInside(sh, p)) {
@@ -709,9 +711,16 @@ class TUnion final : public TPieceFilter {
     return {one.colour, other.colour};
   }
 
-  bool Covered(TPt p) const {
+  // Whether a candidate holds p. The one that held the last point asked
+  // about is asked first: along a boundary the same solid holds part after
+  // part, and where hundreds of solids crowd the others need not be asked.
+  bool Covered(TPt p) {
+    if (cover_ != UINT32_MAX && Holds(cover_, p)) return true;
     for (uint32_t i : cand_) {
-      if (Holds(i, p)) return true;
+      if (Holds(i, p)) {
+        cover_ = i;
+        return true;
+      }
     }
     return false;
   }
@@ -761,6 +770,18 @@ class TUnion final : public TPieceFilter {
       }
     }
     std::erase_if(cand_, [this](uint32_t i) { return copy_[i] == kCopy; });
+  }
+
+  // With colours, the candidates from the last in the selection down, so
+  // that Sides stops at the first below both tops.
+  void ByRank() {
+    if (!colours_ || cand_.size() < 2) return;
+    keyed_.clear();
+    for (uint32_t i : cand_) keyed_.push_back(TKeyed{0, Rank(Source(i)), i});
+    std::sort(keyed_.begin(), keyed_.end(), [](const TKeyed& a, const TKeyed& b) {
+      return a.rank != b.rank ? a.rank > b.rank : a.solid < b.solid;
+    });
+    for (size_t k = 0; k < cand_.size(); ++k) cand_[k] = keyed_[k].solid;
   }
 
   uint64_t Rank(TTraceSource s) const {
@@ -957,12 +978,14 @@ class TUnion final : public TPieceFilter {
     }
     std::vector<double> cuts, angles;
     for (size_t i = 0; i < curves_.size(); ++i) {
+      if (gives[i].empty()) continue;  // another curve of its ellipse gives all it would
       const TTraceArc& arc = curves_[i].arc;
       const TEll e = EllOf(arc);
       const double w = e.r * std::max(1.0, std::fabs(e.h));
       const double m = Margin(e.cx + w, e.cy + w);
       grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
       DropCopies();
+      ByRank();
       for (const TGive& give : gives[i]) {
         const double from = give.from, to = give.to;
         // Cut points, as parameters past the curve's start.
@@ -1197,7 +1220,8 @@ class TUnion final : public TPieceFilter {
     uint32_t solid;
   };
   std::vector<TKeyed> keyed_;
-  uint32_t held_ = UINT32_MAX;  // the solid that held the last stretch left out
+  uint32_t held_ = UINT32_MAX;   // the solid that held the last stretch left out
+  uint32_t cover_ = UINT32_MAX;  // the solid that held the last point Covered asked about
   std::vector<double> pts_, scratch_;
 };
 

@@ -1,0 +1,119 @@
+// Scenes that are hard on the geometry passes (a solid drawn ten thousand
+// times, two hundred circles through one point, tangent circles, nearly
+// parallel sides, huge and tiny coordinates), traced with each option set:
+// the trace ends, gives every number finite, gives the same model twice, and
+// writes only pieces of solids' boundaries, none two over one another where
+// the options keep pieces apart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include "TracePieceChecks.h"
+#include "TracerTestUtil.h"
+
+namespace {
+
+using tracer_test::AddCircle;
+using tracer_test::AddQuad;
+using tracer_test::AddRing;
+
+struct TScene {
+  const char* name;
+  std::function<void(TJGdata&)> fill;
+  double scale;  // the size of the coordinates, for the tolerances
+};
+
+const TScene kScenes[] = {
+    {"a quadrilateral ten thousand times",
+     [](TJGdata& JG) {
+       for (int i = 0; i < 10000; ++i) AddQuad(JG, 0, 0, 10, 0, 12, 7, -1, 5);
+       AddQuad(JG, 5, 2, 20, 2, 20, 3, 5, 3);
+     },
+     20},
+    // Every circle crosses every other: the parts grow with the square of
+    // the circles, and the solids asked about each part with it.
+    {"two hundred circles through one point",
+     [](TJGdata& JG) {
+       for (int i = 0; i < 200; ++i) {
+         const double a = 2 * std::numbers::pi * i / 200;
+         AddCircle(JG, 5 * std::cos(a), 5 * std::sin(a), 5, 1, 0, 0, 0, 100);
+       }
+     },
+     10},
+    {"tangent circles and rings",
+     [](TJGdata& JG) {
+       AddCircle(JG, 0, 0, 5, 1, 0, 0, 0, 100);
+       AddCircle(JG, 10, 0, 5, 1, 0, 0, 0, 100);
+       AddCircle(JG, 3, 0, 2, 1, 0, 0, 0, 100);  // inside the first, touching it
+       AddRing(JG, false, 0, 10, 5, 1, 0, 0, 0, 3);
+       AddRing(JG, true, 0, 10, 3, 1, 0, 0, 0, 1);  // its outer circle on the first's inner
+     },
+     20},
+    {"nearly parallel sides",
+     [](TJGdata& JG) {
+       for (int i = 0; i < 50; ++i) {
+         const double d = i * 1e-11;
+         AddQuad(JG, 0, d, 1000, 3 * d, 1000, 10 + d, 0, 10);
+       }
+     },
+     1000},
+    {"huge and tiny coordinates",
+     [](TJGdata& JG) {
+       AddQuad(JG, -1e15, -1e15, 1e15, -1e15, 1e15, 1e15, -1e15, 1e15);
+       AddQuad(JG, 0, 0, 1e-9, 0, 1e-9, 1e-9, 0, 1e-9);
+       AddCircle(JG, 1e14, 0, 1e14, 1, 0, 0, 0, 100);
+       AddQuad(JG, 1e300, 0, 1.5e300, 0, 1.5e300, 1e300, 1e300, 1e300);
+     },
+     1e15},
+};
+
+struct TSet {
+  const char* name;
+  TraceOptions options;
+};
+
+const TSet kSets[] = {
+    {"plain", {}},
+    {"merge-overlaps", {.merge = true}},
+    {"outline", {.outline = true}},
+    {"colour-borders", {.outline = true, .colours = true}},
+    {"outline join", {.outline = true, .join = true}},
+    {"join", {.join = true}},
+};
+
+TEST(TraceRobustness, HardScenesTraceSoundly) {
+  for (const TScene& scene : kScenes) {
+    TJGdata JG;
+    JG.S_Init();
+    scene.fill(JG);
+    const trace_check::Boundaries bounds = trace_check::SolidBoundaries(JG);
+    for (const TSet& set : kSets) {
+      SCOPED_TRACE(std::string(scene.name) + ", " + set.name);
+      const TTrace trace = TraceSolids(JG, set.options);
+      const TTrace again = TraceSolids(JG, set.options);
+      const trace_check::Pieces p = trace_check::CollectPieces(JG, trace);
+      const trace_check::Pieces q = trace_check::CollectPieces(JG, again);
+      ASSERT_EQ(p.lines.size(), q.lines.size());
+      ASSERT_EQ(p.arcs.size(), q.arcs.size());
+      for (size_t i = 0; i < p.lines.size(); ++i) {
+        const TTraceSeg& s = p.lines[i];
+        ASSERT_TRUE(std::isfinite(s.x1) && std::isfinite(s.y1) && std::isfinite(s.x2) &&
+                    std::isfinite(s.y2))
+            << trace_check::Describe(s);
+        ASSERT_EQ(trace_check::Describe(s), trace_check::Describe(q.lines[i]));
+      }
+      for (size_t i = 0; i < p.arcs.size(); ++i) {
+        ASSERT_EQ(trace_check::Describe(p.arcs[i]), trace_check::Describe(q.arcs[i]));
+      }
+      EXPECT_EQ(trace_check::FindOffBoundary(p, bounds, 1e-7 * scene.scale, 1e-6), "");
+      if (set.options.outline && scene.scale <= 1e3) {  // where rounding stays far below the tolerances
+        EXPECT_EQ(trace_check::FindOverlap(p, 2e-11, 1e-9, 1e-6), "");
+      }
+    }
+  }
+}
+
+}  // namespace
