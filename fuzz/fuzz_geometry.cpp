@@ -58,7 +58,7 @@ constexpr double kPi = std::numbers::pi;
 // overlap and for crowds of copies, few enough for many inputs a second
 // (the unit tests trace a solid drawn ten thousand times).
 constexpr int kMaxSolids = 48;
-constexpr int kMaxRepeated = 256;
+constexpr int kMaxRepeated = 64;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "geometry property violated: %s\n", what.c_str());

@@ -8,9 +8,10 @@
 // reference it lies on one line with, found among the groups filed in the
 // neighbouring cells of its own line. The cells are wide (angles of about
 // 1.2e-8, distances of 1/4096), so edges on one line within the tolerance
-// fall into neighbouring cells unless both are very short or far from the
-// origin compared with their length; the exact test decides (see
-// kMaxCandidates for cells crowded with lines). Within a group
+// fall into neighbouring cells unless one is very short or far from the
+// origin compared with its length; the exact test decides (see
+// kMaxCandidates for cells crowded with lines). Such loose edges come last,
+// each compared with every group (up to a budget). Within a group
 // every end point is projected onto the reference line, the projections are
 // sorted and gathered into split points, and each stretch between two
 // neighbouring split points is a piece, covered by the edges that span it.
@@ -38,6 +39,9 @@ using namespace vexa_trace;
 constexpr int64_t kAngleCells = int64_t{1} << 28;
 constexpr double kAngleCell = std::numbers::pi / static_cast<double>(kAngleCells);
 constexpr double kOffsetScale = 4096.0;  // cells of 1/4096 for the line's distance
+// Comparisons of loose edges with groups, in all (TMerger::Group): enough for
+// thousands of short edges among thousands of lines, bounded for any file.
+constexpr size_t kLooseBudget = size_t{1} << 24;
 
 // --- Merge and outline -----------------------------------------------------------
 
@@ -267,10 +271,14 @@ class TMerger {
 
  private:
   // Gives every edge that the line record would write a group: group_[i].
+  // Edges whose line's cells are certain come first, in order; then the
+  // loose ones (Loose), each compared with every group made so far while
+  // the budget of such comparisons lasts, and looked up by its cells after.
   void Group() {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
     TCellTable table;
+    std::vector<uint32_t> loose;
     for (size_t i = 0; i < n; ++i) {
       const TTraceSeg e = edges_[i];
       if (Short(e.x1, e.y1, e.x2, e.y2)) continue;
@@ -281,38 +289,77 @@ class TMerger {
         group_[i] = NewGroup(i, len);
         continue;
       }
-      int32_t best = INT32_MAX;
-      for (int64_t da = -1; da <= 1; ++da) {
-        int64_t a = angle + da;
-        double c = offset;
-        // Across 0 and pi the normalised direction turns round, and the
-        // distance changes its sign with it.
-        if (a < 0 || a >= kAngleCells) {
-          a = (a + kAngleCells) % kAngleCells;
-          c = -c;
-        }
-        int64_t cell = 0;
-        if (!CellOf(c, kOffsetScale, cell)) continue;
-        for (int64_t dc = -1; dc <= 1; ++dc) {
-          int seen = 0;
-          for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
-               g = next_[static_cast<size_t>(g)], ++seen) {
-            if (g >= best) continue;
-            const size_t gg = static_cast<size_t>(g);
-            if (OnOneLine(edges_[static_cast<size_t>(ref_[gg])], refLen_[gg], e, len)) best = g;
-          }
-        }
-      }
-      if (best != INT32_MAX) {
-        group_[i] = best;
+      if (Loose(e, len)) {
+        loose.push_back(static_cast<uint32_t>(i));
         continue;
       }
-      const int32_t g = NewGroup(i, len);
-      int64_t cell = 0;
-      CellOf(offset, kOffsetScale, cell);
-      next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
-      group_[i] = g;
+      group_[i] = Place(table, i, e, len, angle, offset);
     }
+    size_t budget = kLooseBudget;
+    for (uint32_t i : loose) {
+      const TTraceSeg e = edges_[i];
+      const double len = Length(e);
+      if (ref_.size() <= budget) {
+        budget -= ref_.size();
+        for (size_t g = 0; g < ref_.size() && group_[i] < 0; ++g) {
+          if (OnOneLine(edges_[static_cast<size_t>(ref_[g])], refLen_[g], e, len)) {
+            group_[i] = static_cast<int32_t>(g);
+          }
+        }
+        if (group_[i] >= 0) continue;
+      }
+      int64_t angle = 0;
+      double offset = 0.0;
+      LineCells(e, len, angle, offset);
+      group_[i] = Place(table, i, e, len, angle, offset);
+    }
+  }
+
+  // An edge so short (or so far from the origin for its length) that a line
+  // within the tolerance of both its ends may lie in cells of angle or
+  // distance beyond those next to its own: its direction is known to within
+  // 2 kReach / len, which moves its distance by as much times that of its end
+  // from the origin. Half a cell each, as the group's reference may be off
+  // by as much the other way.
+  static bool Loose(const TTraceSeg& e, double len) {
+    const double turn = 2.0 * kReach / len;
+    return turn > kAngleCell / 2.0 ||
+           turn * std::hypot(e.x1, e.y1) + kReach > 0.5 / kOffsetScale;
+  }
+
+  // The group edge i joins: the first made, among those filed in the cells
+  // next to its line's (angle, offset), whose reference it lies on one line
+  // with; else a new group, filed.
+  int32_t Place(TCellTable& table, size_t i, const TTraceSeg& e, double len, int64_t angle,
+                double offset) {
+    int32_t best = INT32_MAX;
+    for (int64_t da = -1; da <= 1; ++da) {
+      int64_t a = angle + da;
+      double c = offset;
+      // Across 0 and pi the normalised direction turns round, and the
+      // distance changes its sign with it.
+      if (a < 0 || a >= kAngleCells) {
+        a = (a + kAngleCells) % kAngleCells;
+        c = -c;
+      }
+      int64_t cell = 0;
+      if (!CellOf(c, kOffsetScale, cell)) continue;
+      for (int64_t dc = -1; dc <= 1; ++dc) {
+        int seen = 0;
+        for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
+             g = next_[static_cast<size_t>(g)], ++seen) {
+          if (g >= best) continue;
+          const size_t gg = static_cast<size_t>(g);
+          if (OnOneLine(edges_[static_cast<size_t>(ref_[gg])], refLen_[gg], e, len)) best = g;
+        }
+      }
+    }
+    if (best != INT32_MAX) return best;
+    const int32_t g = NewGroup(i, len);
+    int64_t cell = 0;
+    CellOf(offset, kOffsetScale, cell);
+    next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
+    return g;
   }
 
   int32_t NewGroup(size_t i, double len) {

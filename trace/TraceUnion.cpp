@@ -29,9 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <numbers>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,6 +58,7 @@ constexpr int SolidKindOf(int32_t code) {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kCentreScale = 4096.0;  // cells of 1/4096 for the centres of curves
 
 struct TPt {
   double x, y;
@@ -955,17 +954,9 @@ class TUnion final : public TPieceFilter {
   // boundaries cross them, and the parts no other solid covers kept.
   void Curves() {
     std::vector<TTraceArc> out;
-    // Curves of one ellipse, by their exact values.
-    std::map<std::tuple<double, double, double, double, double>, std::vector<size_t>> groups;
-    std::vector<size_t> groupOf(curves_.size());
-    for (size_t i = 0; i < curves_.size(); ++i) {
-      const TTraceArc& a = curves_[i].arc;
-      const auto key = std::make_tuple(a.x, a.y, a.r, a.circle ? 1.0 : a.h, a.circle ? 0.0 : a.ka);
-      groups[key].push_back(i);
-    }
     // Per curve, the stretches of its ellipse it is the first to give.
     std::vector<std::vector<TGive>> gives(curves_.size());
-    for (auto& [key, members] : groups) {
+    for (const std::vector<size_t>& members : EllipseGroups()) {
       if (members.size() == 1) {
         const TCurve& c = curves_[members[0]];
         const TEll e = EllOf(c.arc);
@@ -1025,7 +1016,7 @@ class TUnion final : public TPieceFilter {
           auto along = [&](const TView& sh) {
             for (int j = 0; j < sh.ne; ++j) {
               const TEll& f = sh.ell[j];
-              if (f.cx == e.cx && f.cy == e.cy && f.r == e.r && f.h == e.h && f.c == e.c && f.s == e.s) {
+              if (OneEllipse(f, e)) {
                 const TPt q = f.Local(mid.x, mid.y);
                 if (f.In(std::atan2(q.y, q.x), f.AngleEps())) return true;
               }
@@ -1083,14 +1074,67 @@ class TUnion final : public TPieceFilter {
     trace_.arcs.pieces = std::move(out);
   }
 
+  // The curves in groups of one ellipse (OneEllipse), each group's members
+  // in the order of the curves: a curve joins the first group made whose
+  // first curve is of its ellipse, found among those filed in the cells of
+  // centres next to its own.
+  std::vector<std::vector<size_t>> EllipseGroups() const {
+    std::vector<std::vector<size_t>> groups;
+    std::vector<TEll> first;     // per group, its first curve's ellipse
+    std::vector<int32_t> next;   // per group, the group filed before it in its cell
+    TCellTable table;
+    for (size_t i = 0; i < curves_.size(); ++i) {
+      const TEll e = EllOf(curves_[i].arc);
+      int64_t cx = 0, cy = 0;
+      const bool filed = CellOf(e.cx, kCentreScale, cx) && CellOf(e.cy, kCentreScale, cy);
+      int32_t best = INT32_MAX;
+      for (int64_t dx = -1; filed && dx <= 1; ++dx) {
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+          int seen = 0;
+          for (int32_t g = table.Find(cx + dx, cy + dy); g >= 0 && seen < kMaxCandidates;
+               g = next[static_cast<size_t>(g)], ++seen) {
+            if (g < best && OneEllipse(first[static_cast<size_t>(g)], e)) best = g;
+          }
+        }
+      }
+      if (best != INT32_MAX) {
+        groups[static_cast<size_t>(best)].push_back(i);
+        continue;
+      }
+      const auto g = static_cast<int32_t>(groups.size());
+      groups.push_back({i});
+      first.push_back(e);
+      next.push_back(filed ? table.Push(cx, cy, g) : -1);
+    }
+    return groups;
+  }
+
+  // Whether two curves lie on one ellipse: centres and radii within the
+  // tolerance, and one flatness and tilt, or circles (flatness within the
+  // tolerance of 1) of any tilt.
+  static bool OneEllipse(const TEll& a, const TEll& b) {
+    if (!(std::fabs(a.cx - b.cx) <= kTol && std::fabs(a.cy - b.cy) <= kTol &&
+          std::fabs(a.r - b.r) <= kTol)) {
+      return false;
+    }
+    if (CircleLike(a) && CircleLike(b)) return true;
+    return a.h == b.h && a.c == b.c && a.s == b.s;
+  }
+  static bool CircleLike(const TEll& e) { return std::fabs(e.h - 1.0) < kTol; }
+
   // Curves of one ellipse: split at each other's ends; each stretch with
   // filled area on one side only goes to the first curve that covers it.
+  // Parameters are those of the first curve: a circle of another tilt has
+  // its own turned by the difference.
   void SameEllipse(const std::vector<size_t>& members, std::vector<std::vector<TGive>>& gives) {
     // Absolute parameters (radians, [0, 2 pi)) of every curve's ends.
     std::vector<double> cut{0.0};
     std::vector<TEll> ells;
+    const TEll ref = EllOf(curves_[members[0]].arc);
     for (size_t i : members) {
-      const TEll e = EllOf(curves_[i].arc);
+      TEll e = EllOf(curves_[i].arc);
+      assert(OneEllipse(ref, e));
+      if (e.c != ref.c || e.s != ref.s) e.t0 += std::atan2(e.s, e.c) - std::atan2(ref.s, ref.c);
       ells.push_back(e);
       if (!e.full) {
         cut.push_back(std::fmod(std::fmod(e.t0, kTwoPi) + kTwoPi, kTwoPi));
@@ -1142,7 +1186,7 @@ class TUnion final : public TPieceFilter {
   // Where the ellipse b crosses the curve of a, as parameters of a past its
   // start: circles exactly, other ellipses by a search along a.
   static void EllEllCuts(const TEll& a, const TEll& b, std::vector<double>& cuts) {
-    if (a.cx == b.cx && a.cy == b.cy && a.r == b.r && a.h == b.h && a.c == b.c && a.s == b.s) return;
+    if (OneEllipse(a, b)) return;
     const double eps = b.AngleEps();
     if (std::fabs(a.h - 1.0) < kTol && std::fabs(b.h - 1.0) < kTol) {
       const double dx = b.cx - a.cx, dy = b.cy - a.cy;
