@@ -615,8 +615,11 @@ class TJGdata {
   static void AdviseLargeSlots(const void* p, size_t bytes);
   static size_t LargeSlotCount(size_t n, size_t size);
 
-  // The number texts of line records met last (S_Line), made on first use.
-  std::unique_ptr<TMyFloatTexts> line_texts_;
+  // The number texts of the records written last, made on first use: a
+  // trace or a replay writes the corners of neighbouring solids again and
+  // again, and their texts are copied from here.
+  std::unique_ptr<TMyFloatTexts> number_texts_;
+  TMyFloatTexts& NumberTexts();
 
   void AddEntNo(int32_t yn, int32_t no);
   // Appends one element of kind K: its entry in EntNo, then the element

@@ -67,11 +67,9 @@ class Record {
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
-  // A space and the number text of each real. A replay writes the corners
-  // of neighbouring solids again and again: their texts come from the memory
-  // of recent numbers.
-  Record& Nums(std::initializer_list<double> vs) {
-    TMyFloatTexts& texts = Texts();
+  // A space and the number text of each real, through the store's memory of
+  // recent number texts.
+  Record& Nums(TMyFloatTexts& texts, std::initializer_list<double> vs) {
     for (double v : vs) {
       const size_t at = s_.size();
       s_.resize(at + 1 + kMyFloatChars);
@@ -108,13 +106,6 @@ class Record {
   static std::string& Scratch() {
     thread_local std::string s;
     return s;
-  }
-  // Made on first use: about 128 KB, which a thread that writes no record
-  // never needs.
-  static TMyFloatTexts& Texts() {
-    thread_local std::unique_ptr<TMyFloatTexts> texts;
-    if (texts == nullptr) texts = std::make_unique<TMyFloatTexts>();
-    return *texts;
   }
   // t itself when it has no control characters, else a copy without them.
   static std::u16string_view NoControlsView(const std::u16string& t) {

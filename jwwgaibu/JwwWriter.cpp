@@ -123,7 +123,7 @@ void TJGdata::S_Comment(const std::u16string& s) {
 }
 
 void TJGdata::S_Area() {
-  Record(u"hn").Nums({AreaX1, AreaY1, AreaX2, AreaY2}).Emit(*this);
+  Record(u"hn").Nums(NumberTexts(), {AreaX1, AreaY1, AreaX2, AreaY2}).Emit(*this);
 }
 
 // --- Modal attribute records ------------------------------------------------------
@@ -199,7 +199,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
   if (mjs != 0) {
     Emit(*this, u"cn" + MyIntToStr(mjs));
   } else {
-    Record(u"cn0").Nums({mw, mh, md, static_cast<double>(col)}).Emit(*this);
+    Record(u"cn0").Nums(NumberTexts(), {mw, mh, md, static_cast<double>(col)}).Emit(*this);
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;

@@ -33,9 +33,9 @@ const char16_t* TextKeyword(int32_t no) {
 
 // key x1 y1 x2 y2 "text: the double quote makes the reader take the rest of
 // the line, blanks included, as the text; no closing quote follows.
-void TextRecord(TJGdata& d, const char16_t* key, double x1, double y1, double x2, double y2,
-                const std::u16string& text) {
-  Record(key).Nums({x1, y1, x2, y2}).Raw(u" \"").Text(text).Emit(d);
+void TextRecord(TJGdata& d, TMyFloatTexts& texts, const char16_t* key, double x1, double y1,
+                double x2, double y2, const std::u16string& text) {
+  Record(key).Nums(texts, {x1, y1, x2, y2}).Raw(u" \"").Text(text).Emit(d);
 }
 
 using jwwshape::RingDegenerate;
@@ -48,14 +48,18 @@ bool TJGdata::LineRecorded(double x1, double y1, double x2, double y2) {
   return !SamePoint(x1, y1, x2, y2);
 }
 
+TMyFloatTexts& TJGdata::NumberTexts() {
+  if (number_texts_ == nullptr) number_texts_ = std::make_unique<TMyFloatTexts>();
+  return *number_texts_;
+}
+
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (!LineRecorded(x1, y1, x2, y2)) return;
   // No keyword: the four numbers alone, formatted straight into the reply (a
   // trace writes millions of these).
   // Corners shared by edges come back in the next records: their texts are
-  // copied from line_texts_.
-  if (line_texts_ == nullptr) line_texts_ = std::make_unique<TMyFloatTexts>();
-  TMyFloatTexts& texts = *line_texts_;
+  // copied from the memory of recent number texts.
+  TMyFloatTexts& texts = NumberTexts();
   EmitWith(*this, [&](size_t i) {
     char* o = texts.ToChars(x1, t_Mem.Open(i, 4 * kMyFloatChars));
     for (double v : {y1, x2, y2}) {
@@ -104,14 +108,14 @@ void TJGdata::S_PLineReset() {
 // --- Points and marks ---------------------------------------------------------------
 
 void TJGdata::S_Ten(double x, double y) {
-  Record(u"pt").Nums({x, y}).Emit(*this);
+  Record(u"pt").Nums(NumberTexts(), {x, y}).Emit(*this);
 }
 
 // Mark codes run from -7 to 11; any other becomes -3. A zero factor becomes 1.
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   if (cod < -7 || cod > 11) cod = -3;
   if (std::fabs(bai) <= kTol) bai = 1.0;
-  Record(u"pt").Nums({x, y, bai, ang}).Int(cod).Emit(*this);
+  Record(u"pt").Nums(NumberTexts(), {x, y, bai, ang}).Int(cod).Emit(*this);
 }
 
 // --- Circles and arcs -------------------------------------------------------------------
@@ -122,14 +126,14 @@ bool TJGdata::ArcRecorded(double r, double h) { return !(r <= kTol || std::fabs(
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!CircleRecorded(r)) return;
-  Record(u"ci").Nums({x, y, r}).Emit(*this);
+  Record(u"ci").Nums(NumberTexts(), {x, y, r}).Emit(*this);
 }
 
 // Always the seven numbers, angles in degrees as given.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h,
                     double ka) {
   if (!ArcRecorded(r, h)) return;
-  Record(u"ci").Nums({x, y, r, sa, ea, h, ka}).Emit(*this);
+  Record(u"ci").Nums(NumberTexts(), {x, y, r, sa, ea, h, ka}).Emit(*this);
 }
 
 // --- Texts and dimensions ---------------------------------------------------------------
@@ -138,7 +142,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   if (ZeroVector(x2, y2)) return;
   if (MyRemoveSpaces(m).empty()) return;
-  TextRecord(*this, TextKeyword(no), x1, y1, x2, y2, m);
+  TextRecord(*this, NumberTexts(), TextKeyword(no), x1, y1, x2, y2, m);
 }
 
 // "msg", the dimension line, then its text as a "cs" record; a blank text
@@ -152,21 +156,21 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                             : m;
   Emit(*this, u"msg");
   S_Line(lx1, ly1, lx2, ly2);
-  TextRecord(*this, u"cs", tx1, ty1, tx2, ty2, text);
+  TextRecord(*this, NumberTexts(), u"cs", tx1, ty1, tx2, ty2, text);
 }
 
 // --- Polygon solids -----------------------------------------------------------------------
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
-  Record(u"sl").Nums({x1, y1, x2, y2}).Emit(*this);
+  Record(u"sl").Nums(NumberTexts(), {x1, y1, x2, y2}).Emit(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (SamePoint(x1, y1, x2, y2) || SamePoint(x2, y2, x3, y3) ||
       SamePoint(x3, y3, x1, y1))
     return;
-  Record(u"sl").Nums({x1, y1, x2, y2, x3, y3}).Emit(*this);
+  Record(u"sl").Nums(NumberTexts(), {x1, y1, x2, y2, x3, y3}).Emit(*this);
 }
 
 // A quadrilateral with two neighbouring corners in one place is the triangle
@@ -175,7 +179,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
                        double x4, double y4) {
   if (jwwshape::ReduceQuad(x1, y1, x2, y2, x3, y3, x4, y4,
                            [this](auto... corners) { S_Solid3(corners...); }))
-    Record(u"sl").Nums({x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
+    Record(u"sl").Nums(NumberTexts(), {x1, y1, x2, y2, x3, y3, x4, y4}).Emit(*this);
 }
 
 // --- Circular solids --------------------------------------------------------------------------
@@ -184,24 +188,24 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
                        double da, int32_t cod) {
   if (r <= kTol || std::fabs(h) <= kTol) return;
   if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
-  Record(u"sc").Nums({x, y, r, h, ka, sa, da}).Int(cod).Emit(*this);
+  Record(u"sc").Nums(NumberTexts(), {x, y, r, h, ka, sa, da}).Int(cod).Emit(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa,
                        double da, int32_t cod) {
   if (r <= kTol || std::fabs(h) <= kTol) return;
   if (cod != 100 && cod != 0) return;
-  Record(u"se").Nums({x, y, r, h, ka, sa, da}).Int(cod).Emit(*this);
+  Record(u"se").Nums(NumberTexts(), {x, y, r, h, ka, sa, da}).Int(cod).Emit(*this);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa,
                        double da, double ri) {
   if (RingDegenerate(r, h, ri)) return;
-  Record(u"so").Nums({x, y, r, h, ka, sa, da, ri}).Emit(*this);
+  Record(u"so").Nums(NumberTexts(), {x, y, r, h, ka, sa, da, ri}).Emit(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa,
                        double da, double ri) {
   if (RingDegenerate(r, h, ri)) return;
-  Record(u"sg").Nums({x, y, r, h, ka, sa, da, ri}).Emit(*this);
+  Record(u"sg").Nums(NumberTexts(), {x, y, r, h, ka, sa, da, ri}).Emit(*this);
 }
