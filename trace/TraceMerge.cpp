@@ -64,8 +64,13 @@ bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB)
          (NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2));
 }
 
+// The angle cell of the direction pi/2, as atan2 gives it for (0, 1).
+const int64_t kUpCell = static_cast<int64_t>(std::atan2(1.0, 0.0) / kAngleCell);
+
 // The cells of the edge's normalised line; false when it has none (the
-// numbers overflow), and the edge then makes a group of its own.
+// numbers overflow), and the edge then makes a group of its own. A direction
+// along an axis has its angle without atan2, which gives +-0 for (+-0, x > 0)
+// and pi/2 for (y > 0, +-0) whatever x and y are.
 bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   double ux = (e.x2 - e.x1) / len;
   double uy = (e.y2 - e.y1) / len;
@@ -76,12 +81,94 @@ bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   offset = ux * e.y1 - uy * e.x1;
   int64_t offsetCell = 0;
   if (!CellOf(offset, kOffsetScale, offsetCell)) return false;
-  angle = static_cast<int64_t>(std::atan2(uy, ux) / kAngleCell);
+  if (uy == 0.0 && ux > 0.0) {
+    angle = 0;
+  } else if (ux == 0.0 && uy > 0.0) {
+    angle = kUpCell;
+  } else {
+    angle = static_cast<int64_t>(std::atan2(uy, ux) / kAngleCell);
+  }
   angle = std::clamp<int64_t>(angle, 0, kAngleCells - 1);
   return true;
 }
 
-double Length(const TTraceSeg& e) { return std::hypot(e.x2 - e.x1, e.y2 - e.y1); }
+// The length of e as hypot gives it: along an axis that is the other
+// difference's magnitude, exactly, found without the call.
+double Length(const TTraceSeg& e) {
+  const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
+  if (dy == 0.0) return std::fabs(dx);
+  if (dx == 0.0) return std::fabs(dy);
+  return std::hypot(dx, dy);
+}
+
+// The groups filed in the nine cells around a line's cells (three angles,
+// three distances each), as Group walks them: the newest of each cell, -1
+// where none is or the cell cannot be had. Kept for the lines met lately, as
+// a tiling puts thousands of edges on each of a few lines, which would each
+// look the same nine cells up again. A kept entry stands while no group has
+// been filed under any of its three angles since it was made: filing bumps
+// the stamp of the angle's slot (slots shared by several angles only make
+// entries go stale sooner), so an entry gives what the table would.
+class TNeighbourhoods {
+ public:
+  TNeighbourhoods() : entry_(kEntries), stamp_(kStamps, 0) {}
+
+  const int32_t* Heads(const TCellTable& table, int64_t angle, double offset) {
+    int64_t cell = 0;
+    CellOf(offset, kOffsetScale, cell);
+    // Across 0 and pi the normalised direction turns round, and the distance
+    // changes its sign with it: the neighbour there has cells of its own.
+    const bool wraps = angle == 0 || angle == kAngleCells - 1;
+    int64_t turned = kNone;
+    if (wraps && !CellOf(-offset, kOffsetScale, turned)) turned = kFailed;
+    TEntry& en = entry_[static_cast<size_t>(MixPair(angle, cell)) & (kEntries - 1)];
+    const uint32_t newest = std::max({Stamp(angle == 0 ? kAngleCells - 1 : angle - 1), Stamp(angle),
+                                      Stamp(angle == kAngleCells - 1 ? 0 : angle + 1)});
+    if (en.angle == angle && en.cell == cell && en.turned == turned && en.made >= newest &&
+        en.used) {
+      return en.head;
+    }
+    en.angle = angle;
+    en.cell = cell;
+    en.turned = turned;
+    en.made = filed_;
+    en.used = true;
+    int k = 0;
+    for (int64_t da = -1; da <= 1; ++da) {
+      int64_t a = angle + da;
+      int64_t c = cell;
+      if (a < 0 || a >= kAngleCells) {
+        a = (a + kAngleCells) % kAngleCells;
+        c = turned;
+      }
+      for (int64_t dc = -1; dc <= 1; ++dc) {
+        en.head[k++] = c == kFailed ? -1 : table.Find(a, c + dc);
+      }
+    }
+    return en.head;
+  }
+
+  // A group was filed under the angle.
+  void Filed(int64_t angle) { stamp_[Slot(angle)] = ++filed_; }
+
+ private:
+  static constexpr size_t kEntries = 4096, kStamps = 1024;
+  static constexpr int64_t kNone = INT64_MIN, kFailed = INT64_MIN + 1;
+  struct TEntry {
+    int64_t angle = 0, cell = 0, turned = 0;
+    uint32_t made = 0;
+    bool used = false;
+    int32_t head[9];
+  };
+  static size_t Slot(int64_t angle) {
+    return static_cast<size_t>(Mix(static_cast<uint64_t>(angle))) & (kStamps - 1);
+  }
+  uint32_t Stamp(int64_t angle) const { return stamp_[Slot(angle)]; }
+
+  std::vector<TEntry> entry_;
+  std::vector<uint32_t> stamp_;
+  uint32_t filed_ = 0;
+};
 
 // The raw pieces in order (ForEachPolygonPiece, then the round solids'
 // edges), each made when it is asked for: the polygons' sides from the
@@ -115,6 +202,37 @@ class TRawEdges {
 
   size_t size() const {
     return 3 * tri_.size() + per_ * quad_.size() + 2 * split_.size() + round_.size();
+  }
+
+  // Calls f(i, piece) for every piece in order, as operator[] gives them.
+  template <class F>
+  void ForEach(F&& f) const {
+    size_t i = 0;
+    double x[4], y[4];
+    for (const TPolygon& p : tri_) {
+      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld3, p.index}, x, y);
+      for (size_t k = 0; k < 3; ++k) {
+        const size_t to = (k + 1) % 3;
+        f(i++, TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side});
+      }
+    }
+    size_t nextSplit = 0;
+    for (size_t q = 0; q < quad_.size(); ++q) {
+      const TPolygon& p = quad_[q];
+      if (nextSplit < split_.size() && split_[nextSplit] == q) {
+        ++nextSplit;
+        for (size_t k = 0; k < per_ + 2; ++k) f(i++, SplitPiece(p, k));
+        continue;
+      }
+      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t to = (k + 1) % 4;
+        f(i++, TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side});
+      }
+      if (per_ == 5) f(i++, TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0});
+    }
+    for (const TTraceSeg& e : round_) f(i++, e);
+    assert(i == size());
   }
 
   TTraceSeg operator[](size_t i) const {
@@ -271,48 +389,50 @@ class TMerger {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
     TCellTable table;
-    for (size_t i = 0; i < n; ++i) {
-      const TTraceSeg e = edges_[i];
-      if (Short(e.x1, e.y1, e.x2, e.y2)) continue;
+    TNeighbourhoods near;
+    edges_.ForEach([&](size_t i, const TTraceSeg& e) {
+      if (Short(e.x1, e.y1, e.x2, e.y2)) return;
       const double len = Length(e);
       int64_t angle = 0;
       double offset = 0.0;
       if (!Moderate(e) || !LineCells(e, len, angle, offset)) {
         group_[i] = NewGroup(i, len);
-        continue;
+        return;
       }
+      const int32_t* heads = near.Heads(table, angle, offset);
       int32_t best = INT32_MAX;
-      for (int64_t da = -1; da <= 1; ++da) {
-        int64_t a = angle + da;
-        double c = offset;
-        // Across 0 and pi the normalised direction turns round, and the
-        // distance changes its sign with it.
-        if (a < 0 || a >= kAngleCells) {
-          a = (a + kAngleCells) % kAngleCells;
-          c = -c;
-        }
-        int64_t cell = 0;
-        if (!CellOf(c, kOffsetScale, cell)) continue;
-        for (int64_t dc = -1; dc <= 1; ++dc) {
-          int seen = 0;
-          for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
-               g = next_[static_cast<size_t>(g)], ++seen) {
-            if (g >= best) continue;
-            const size_t gg = static_cast<size_t>(g);
-            if (OnOneLine(edges_[static_cast<size_t>(ref_[gg])], refLen_[gg], e, len)) best = g;
-          }
+      for (int h = 0; h < 9; ++h) {
+        int seen = 0;
+        for (int32_t g = heads[h]; g >= 0 && seen < kMaxCandidates;
+             g = next_[static_cast<size_t>(g)], ++seen) {
+          if (g >= best) continue;
+          const size_t gg = static_cast<size_t>(g);
+          if (OnOneLine(Reference(g), refLen_[gg], e, len)) best = g;
         }
       }
       if (best != INT32_MAX) {
         group_[i] = best;
-        continue;
+        return;
       }
       const int32_t g = NewGroup(i, len);
       int64_t cell = 0;
       CellOf(offset, kOffsetScale, cell);
       next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
+      near.Filed(angle);
       group_[i] = g;
+    });
+    Release(refSeen_);
+  }
+
+  // Group g's reference edge; the few lines of a tiling are met again and
+  // again, and kept at hand.
+  const TTraceSeg& Reference(int32_t g) {
+    TSeen& s = refSeen_[static_cast<size_t>(g) & (kSeen - 1)];
+    if (s.group != g) {
+      s.group = g;
+      s.edge = edges_[static_cast<size_t>(ref_[static_cast<size_t>(g)])];
     }
+    return s.edge;
   }
 
   int32_t NewGroup(size_t i, double len) {
@@ -591,6 +711,12 @@ class TMerger {
     return std::min(j, end);
   }
 
+  static constexpr size_t kSeen = 4096;
+  struct TSeen {
+    int32_t group = -1;
+    TTraceSeg edge;
+  };
+  std::vector<TSeen> refSeen_ = std::vector<TSeen>(kSeen);
   const TRawEdges& edges_;
   const bool outline_;
   TPieceFilter* filter_;
