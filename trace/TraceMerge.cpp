@@ -179,15 +179,24 @@ class TNeighbourhoods {
 // the others; those few are listed in split_ as well.
 class TRawEdges {
  public:
-  TRawEdges(const TTrace& trace, bool sides)
+  // With facts (which imply sides), the polygons are known without a look.
+  TRawEdges(const TTrace& trace, bool sides, const TPolygonFacts* facts)
       : JG_(*trace.store), round_(trace.roundEdges), per_(trace.diagonals ? 5 : 4) {
     const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
+    assert(facts == nullptr || (sides && facts->size() == n3 + n4));
     for (size_t i = 0; i < n3 + n4; ++i) {
       const bool quad = i >= n3;
       const TTraceSource src{quad ? TSolidKind::kSld4 : TSolidKind::kSld3,
                              static_cast<uint32_t>(quad ? i - n3 : i)};
       TPolygons& list = quad ? quad_ : tri_;
+      if (facts != nullptr) {
+        const uint8_t fact = (*facts)[i];
+        if (fact == 0) continue;
+        if (FactCrossed(fact)) split_.push_back(static_cast<uint32_t>(list.size()));
+        list.Add(TPolygon{src.index, FactSide(fact)}, quad ? n4 : n3);
+        continue;
+      }
       double x[4], y[4];
       const int n = PolygonCorners(JG_, src, x, y);
       if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
@@ -387,6 +396,7 @@ class TMerger {
     Release(ends_);
     Release(tops_);
     Release(byStart_);
+    Release(startAt_);
     if (filter_ == nullptr) {
       PutInOrder();
     } else {
@@ -720,12 +730,21 @@ class TMerger {
   // its heap once the sweep is past it. Each edge goes in and out once.
   void Tops(size_t n, size_t runs) {
     tops_.assign(runs, TSideTops{});
-    byStart_.clear();
+    // Counted out by first stretch, in the order of the edges.
+    startAt_.assign(runs + 1, 0);
+    size_t spanning = 0;
     for (size_t k = 0; k < n; ++k) {
       const int32_t a = runOf_[2 * k], b = runOf_[2 * k + 1];
-      if (a != b) byStart_.push_back({std::min(a, b), static_cast<int32_t>(k)});
+      if (a != b) ++startAt_[static_cast<size_t>(std::min(a, b)) + 1], ++spanning;
     }
-    std::sort(byStart_.begin(), byStart_.end());
+    for (size_t j = 0; j < runs; ++j) startAt_[j + 1] += startAt_[j];
+    byStart_.resize(spanning);
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t a = runOf_[2 * k], b = runOf_[2 * k + 1];
+      if (a == b) continue;
+      const int32_t lo = std::min(a, b);
+      byStart_[startAt_[static_cast<size_t>(lo)]++] = {lo, static_cast<int32_t>(k)};
+    }
     using TEntry = std::pair<uint64_t, int32_t>;  // rank, position in the group
     std::vector<TEntry> heap[2];
     size_t next = 0;
@@ -836,6 +855,7 @@ class TMerger {
   std::vector<std::array<double, 2>> runPoint_;
   std::vector<TSideTops> tops_;
   std::vector<std::pair<int32_t, int32_t>> byStart_;  // (first stretch, position in the group)
+  std::vector<uint32_t> startAt_;
 };
 
 }  // namespace
@@ -844,12 +864,13 @@ void TraceMerge(TTrace& trace, bool outline) { vexa_trace::MergePieces(trace, ou
 
 namespace vexa_trace {
 
-void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter, const TSolidRanks* ranks) {
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter, const TSolidRanks* ranks,
+                 const TPolygonFacts* facts) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
   // Every raw piece with its coordinates, in order, the polygons' sides with
   // their filled sides for the outline and the colours.
   {
-    const TRawEdges edges(trace, outline || ranks != nullptr);
+    const TRawEdges edges(trace, outline || ranks != nullptr, facts);
     trace.segs = TMerger(edges, outline, filter, ranks).Run();
   }
   Release(trace.roundEdges);
