@@ -743,9 +743,10 @@ class TUnion final : public TPieceFilter {
   TSides Sides(TPt p, TPt n, TTop one, TTop other, Along&& along) const {
     TPt corners[5];
     for (uint32_t i : cand_) {
+      // The box first: it was just read, the rank may not have been.
+      if (!Near(solid_[i], p.x, p.y, p.x, p.y)) continue;
       const TTop top = TopOf(Source(i));
       if (top.rank <= std::min(one.rank, other.rank)) continue;  // below both
-      if (!Near(solid_[i], p.x, p.y, p.x, p.y)) continue;
       const TView sh = View(i, corners);
       if (StrictlyInside(sh, p)) {
         one.Take(top);
