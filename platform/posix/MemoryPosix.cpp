@@ -5,6 +5,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cassert>
 #include <cstdint>
@@ -65,6 +68,12 @@ void DiscardPages(const void* p, size_t bytes) {
 #else
   (void)p;
   (void)bytes;
+#endif
+}
+
+void TrimFreeMemory() {
+#ifdef __GLIBC__
+  (void)malloc_trim(0);
 #endif
 }
 
