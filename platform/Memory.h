@@ -15,6 +15,19 @@ namespace vexa {
 // memory is first written. Only a hint: the contents are not touched.
 void AdviseLargePages(const void* p, size_t bytes);
 
+// Gives back the memory of the whole pages from p to p + bytes, whose
+// contents are not read again (on Linux they read as zeros afterwards, and
+// the memory is still the owner's to write and to free); elsewhere nothing
+// happens. For a large buffer read once from its start, such as the pieces
+// of a trace while they are written out.
+void DiscardPages(const void* p, size_t bytes);
+
+// Gives the memory the allocator holds free back to the system, where the
+// allocator can (glibc's malloc_trim); elsewhere nothing happens. After a
+// pass whose large scratch the allocator kept, so that what follows does
+// not add to it.
+void TrimFreeMemory();
+
 // The number of elements of the given size, at least n, to ask an allocator
 // for so that a large allocation fills its large pages: on Linux, where the
 // system puts a mapping of whole large pages on a large page's boundary, the

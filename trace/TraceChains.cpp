@@ -18,23 +18,25 @@ namespace {
 
 using namespace vexa_trace;
 
-}  // namespace
-
-void TraceChain(TTrace& trace) {
-  assert(trace.form != TTrace::TForm::kRaw);
+void Chain(TTrace& trace) {
   const size_t n = trace.LineCount();
   std::vector<TTraceLink>& links = trace.chains;
   links.clear();
   links.reserve(n);
-  // Per line its two end points; per point the number of line ends there and
-  // the first two of them (2 * line + end).
+  // Per line its two end points; per point the first two line ends there
+  // (2 * line + end), -1 where there are fewer, and the first -2 where there
+  // are more.
   std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
-  std::vector<int32_t> degree;
   std::vector<std::array<int32_t, 2>> ends;
   {
-    // Lines that tile share their end points, two to four lines at a point.
-    // What finds the points goes before the chains are made.
-    TPoints points(n / 2);
+    // Lines that tile share their end points, two to four lines at a point:
+    // a grid of them has a few more points than half the lines, room for
+    // which is made at once rather than grown into (which holds the old room
+    // and the new together). What finds the points goes before the chains
+    // are made.
+    const size_t expected = n / 2 + n / 8;
+    TPoints points(expected);
+    ends.reserve(expected);
     constexpr size_t kAhead = 8;  // lines whose end points are fetched ahead
     for (size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) {
@@ -46,13 +48,16 @@ void TraceChain(TTrace& trace) {
       if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
       for (int32_t w = 0; w < 2; ++w) {
         const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
-        if (static_cast<size_t>(p) >= degree.size()) {
-          degree.push_back(0);
-          ends.push_back({-1, -1});
+        if (static_cast<size_t>(p) >= ends.size()) ends.push_back({-1, -1});
+        std::array<int32_t, 2>& e = ends[static_cast<size_t>(p)];
+        const int32_t end = static_cast<int32_t>(2 * i) + w;
+        if (e[0] == -1) {
+          e[0] = end;
+        } else if (e[1] == -1) {
+          e[1] = end;
+        } else {
+          e[0] = -2;
         }
-        const size_t pp = static_cast<size_t>(p);
-        if (degree[pp] < 2) ends[pp][static_cast<size_t>(degree[pp])] = static_cast<int32_t>(2 * i) + w;
-        ++degree[pp];
         at[i][static_cast<size_t>(w)] = p;
       }
     }
@@ -60,9 +65,9 @@ void TraceChain(TTrace& trace) {
   // The line end that continues a chain arriving at point p through the
   // line end `from`; -1 where the chain ends there.
   auto across = [&](int32_t p, int32_t from) -> int32_t {
-    const size_t pp = static_cast<size_t>(p);
-    if (degree[pp] != 2) return -1;
-    return ends[pp][0] == from ? ends[pp][1] : ends[pp][0];
+    const std::array<int32_t, 2>& e = ends[static_cast<size_t>(p)];
+    if (e[0] < 0 || e[1] < 0) return -1;  // not exactly two
+    return e[0] == from ? e[1] : e[0];
   };
   std::vector<char> used(n, 0);
   std::vector<std::pair<int32_t, bool>> chain;  // line, reversed
@@ -105,3 +110,12 @@ void TraceChain(TTrace& trace) {
   }
 }
 
+}  // namespace
+
+void TraceChain(TTrace& trace) {
+  assert(trace.form != TTrace::TForm::kRaw);
+  Chain(trace);
+  // The points and ends of a big trace were scratch the allocator may keep:
+  // the reply, written next, is not to come on top of them.
+  vexa::TrimFreeMemory();
+}

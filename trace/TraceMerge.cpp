@@ -68,8 +68,13 @@ bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB)
          (NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2));
 }
 
+// The angle cell of the direction pi/2, as atan2 gives it for (0, 1).
+const int64_t kUpCell = static_cast<int64_t>(std::atan2(1.0, 0.0) / kAngleCell);
+
 // The cells of the edge's normalised line; false when it has none (the
-// numbers overflow), and the edge then makes a group of its own.
+// numbers overflow), and the edge then makes a group of its own. A direction
+// along an axis has its angle without atan2, which gives +-0 for (+-0, x > 0)
+// and pi/2 for (y > 0, +-0) whatever x and y are.
 bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   double ux = (e.x2 - e.x1) / len;
   double uy = (e.y2 - e.y1) / len;
@@ -80,12 +85,94 @@ bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   offset = ux * e.y1 - uy * e.x1;
   int64_t offsetCell = 0;
   if (!CellOf(offset, kOffsetScale, offsetCell)) return false;
-  angle = static_cast<int64_t>(std::atan2(uy, ux) / kAngleCell);
+  if (uy == 0.0 && ux > 0.0) {
+    angle = 0;
+  } else if (ux == 0.0 && uy > 0.0) {
+    angle = kUpCell;
+  } else {
+    angle = static_cast<int64_t>(std::atan2(uy, ux) / kAngleCell);
+  }
   angle = std::clamp<int64_t>(angle, 0, kAngleCells - 1);
   return true;
 }
 
-double Length(const TTraceSeg& e) { return std::hypot(e.x2 - e.x1, e.y2 - e.y1); }
+// The length of e as hypot gives it: along an axis that is the other
+// difference's magnitude, exactly, found without the call.
+double Length(const TTraceSeg& e) {
+  const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
+  if (dy == 0.0) return std::fabs(dx);
+  if (dx == 0.0) return std::fabs(dy);
+  return std::hypot(dx, dy);
+}
+
+// The groups filed in the nine cells around a line's cells (three angles,
+// three distances each), as Group walks them: the newest of each cell, -1
+// where none is or the cell cannot be had. Kept for the lines met lately, as
+// a tiling puts thousands of edges on each of a few lines, which would each
+// look the same nine cells up again. A kept entry stands while no group has
+// been filed under any of its three angles since it was made: filing bumps
+// the stamp of the angle's slot (slots shared by several angles only make
+// entries go stale sooner), so an entry gives what the table would.
+class TNeighbourhoods {
+ public:
+  TNeighbourhoods() : entry_(kEntries), stamp_(kStamps, 0) {}
+
+  const int32_t* Heads(const TCellTable& table, int64_t angle, double offset) {
+    int64_t cell = 0;
+    CellOf(offset, kOffsetScale, cell);
+    // Across 0 and pi the normalised direction turns round, and the distance
+    // changes its sign with it: the neighbour there has cells of its own.
+    const bool wraps = angle == 0 || angle == kAngleCells - 1;
+    int64_t turned = kNone;
+    if (wraps && !CellOf(-offset, kOffsetScale, turned)) turned = kFailed;
+    TEntry& en = entry_[static_cast<size_t>(MixPair(angle, cell)) & (kEntries - 1)];
+    const uint32_t newest = std::max({Stamp(angle == 0 ? kAngleCells - 1 : angle - 1), Stamp(angle),
+                                      Stamp(angle == kAngleCells - 1 ? 0 : angle + 1)});
+    if (en.angle == angle && en.cell == cell && en.turned == turned && en.made >= newest &&
+        en.used) {
+      return en.head;
+    }
+    en.angle = angle;
+    en.cell = cell;
+    en.turned = turned;
+    en.made = filed_;
+    en.used = true;
+    int k = 0;
+    for (int64_t da = -1; da <= 1; ++da) {
+      int64_t a = angle + da;
+      int64_t c = cell;
+      if (a < 0 || a >= kAngleCells) {
+        a = (a + kAngleCells) % kAngleCells;
+        c = turned;
+      }
+      for (int64_t dc = -1; dc <= 1; ++dc) {
+        en.head[k++] = c == kFailed ? -1 : table.Find(a, c + dc);
+      }
+    }
+    return en.head;
+  }
+
+  // A group was filed under the angle.
+  void Filed(int64_t angle) { stamp_[Slot(angle)] = ++filed_; }
+
+ private:
+  static constexpr size_t kEntries = 4096, kStamps = 1024;
+  static constexpr int64_t kNone = INT64_MIN, kFailed = INT64_MIN + 1;
+  struct TEntry {
+    int64_t angle = 0, cell = 0, turned = 0;
+    uint32_t made = 0;
+    bool used = false;
+    int32_t head[9];
+  };
+  static size_t Slot(int64_t angle) {
+    return static_cast<size_t>(Mix(static_cast<uint64_t>(angle))) & (kStamps - 1);
+  }
+  uint32_t Stamp(int64_t angle) const { return stamp_[Slot(angle)]; }
+
+  std::vector<TEntry> entry_;
+  std::vector<uint32_t> stamp_;
+  uint32_t filed_ = 0;
+};
 
 // The raw pieces in order (ForEachPolygonPiece, then the round solids'
 // edges), each made when it is asked for: the polygons' sides from the
@@ -96,24 +183,31 @@ double Length(const TTraceSeg& e) { return std::hypot(e.x2 - e.x1, e.y2 - e.y1);
 // the others; those few are listed in split_ as well.
 class TRawEdges {
  public:
-  TRawEdges(const TTrace& trace, bool sides)
+  // With facts (which imply sides), the polygons are known without a look.
+  TRawEdges(const TTrace& trace, bool sides, const TPolygonFacts* facts)
       : JG_(*trace.store), round_(trace.roundEdges), per_(trace.diagonals ? 5 : 4) {
     const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
-    vexa::ReserveLarge(tri_, n3);
-    vexa::ReserveLarge(quad_, n4);
+    assert(facts == nullptr || (sides && facts->size() == n3 + n4));
     for (size_t i = 0; i < n3 + n4; ++i) {
       const bool quad = i >= n3;
       const TTraceSource src{quad ? TSolidKind::kSld4 : TSolidKind::kSld3,
                              static_cast<uint32_t>(quad ? i - n3 : i)};
+      TPolygons& list = quad ? quad_ : tri_;
+      if (facts != nullptr) {
+        const uint8_t fact = (*facts)[i];
+        if (fact == 0) continue;
+        if (FactCrossed(fact)) split_.push_back(static_cast<uint32_t>(list.size()));
+        list.Add(TPolygon{src.index, FactSide(fact)}, quad ? n4 : n3);
+        continue;
+      }
       double x[4], y[4];
       const int n = PolygonCorners(JG_, src, x, y);
       if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
       const TPolygonSides filled = sides ? PolygonSides(x, y, n) : TPolygonSides{};
-      std::vector<TPolygon>& list = quad ? quad_ : tri_;
       if (filled.crossed >= 0) split_.push_back(static_cast<uint32_t>(list.size()));
       // Sides not split all have one filled side.
-      list.push_back(TPolygon{src.index, filled.side[0]});
+      list.Add(TPolygon{src.index, filled.side[0]}, quad ? n4 : n3);
     }
   }
 
@@ -121,10 +215,42 @@ class TRawEdges {
     return 3 * tri_.size() + per_ * quad_.size() + 2 * split_.size() + round_.size();
   }
 
+  // Calls f(i, piece) for every piece in order, as operator[] gives them.
+  template <class F>
+  void ForEach(F&& f) const {
+    size_t i = 0;
+    double x[4], y[4];
+    for (size_t t = 0; t < tri_.size(); ++t) {
+      const TPolygon p = tri_[t];
+      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld3, p.index}, x, y);
+      for (size_t k = 0; k < 3; ++k) {
+        const size_t to = (k + 1) % 3;
+        f(i++, TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side});
+      }
+    }
+    size_t nextSplit = 0;
+    for (size_t q = 0; q < quad_.size(); ++q) {
+      const TPolygon p = quad_[q];
+      if (nextSplit < split_.size() && split_[nextSplit] == q) {
+        ++nextSplit;
+        for (size_t k = 0; k < per_ + 2; ++k) f(i++, SplitPiece(p, k));
+        continue;
+      }
+      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t to = (k + 1) % 4;
+        f(i++, TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side});
+      }
+      if (per_ == 5) f(i++, TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0});
+    }
+    for (const TTraceSeg& e : round_) f(i++, e);
+    assert(i == size());
+  }
+
   TTraceSeg operator[](size_t i) const {
     double x[4], y[4];
     if (i < 3 * tri_.size()) {
-      const TPolygon& p = tri_[i / 3];
+      const TPolygon p = tri_[i / 3];
       const size_t k = i % 3, to = (k + 1) % 3;
       PolygonCorners(JG_, TTraceSource{TSolidKind::kSld3, p.index}, x, y);
       return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side};
@@ -151,7 +277,7 @@ class TRawEdges {
     const size_t at = i - 2 * lo;
     // Divisions by constants, which the compiler makes cheap.
     const size_t q = per_ == 4 ? at / 4 : at / 5, k = at - q * per_;
-    const TPolygon& p = quad_[q];
+    const TPolygon p = quad_[q];
     PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
     // The diagonal, from the first corner to the third, has no filled side.
     if (k == 4) return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
@@ -192,7 +318,32 @@ class TRawEdges {
   const TJGdata& JG_;
   const std::vector<TTraceSeg>& round_;
   const size_t per_;  // raw pieces of a quadrilateral not split
-  std::vector<TPolygon> tri_, quad_;
+  // The finite polygons of one kind, in order: listed from the first that
+  // has a filled side or follows one left out; before, only counted (the
+  // polygon at position i is the store's i-th, without a filled side).
+  class TPolygons {
+   public:
+    size_t size() const { return counted_ + list_.size(); }
+    TPolygon operator[](size_t i) const {
+      return i < counted_ ? TPolygon{static_cast<uint32_t>(i), 0} : list_[i - counted_];
+    }
+    // Polygon p comes next, of the `total` of its kind; one left out before
+    // it shows in its index.
+    void Add(TPolygon p, size_t total) {
+      if (list_.empty() && p.side == 0 && p.index == counted_) {
+        ++counted_;
+        return;
+      }
+      if (list_.capacity() == 0) vexa::ReserveLarge(list_, total - counted_);
+      list_.push_back(p);
+    }
+
+   private:
+    size_t counted_ = 0;
+    std::vector<TPolygon> list_;
+  };
+
+  TPolygons tri_, quad_;
   std::vector<uint32_t> split_;  // positions in quad_ of those split, in order
 };
 
@@ -210,61 +361,69 @@ class TMerger {
 
   std::vector<TTraceSeg> Run() {
     Group();
-    // Members of each group in the order of the edges.
+    // Each group's edges in order, linked through group_ itself: an edge's
+    // entry, read before it is written, becomes the next edge of its group
+    // (-1 after the last); each group starts at its reference edge, its
+    // first. What found the groups goes, next_ keeping each group's last
+    // edge met.
     const size_t groups = ref_.size();
-    std::vector<int32_t> start(groups + 1, 0);
-    for (int32_t g : group_) {
-      if (g >= 0) ++start[static_cast<size_t>(g) + 1];
-    }
-    for (size_t g = 0; g < groups; ++g) start[g + 1] += start[g];
-    std::vector<int32_t> members(static_cast<size_t>(start[groups]));
-    {
-      std::vector<int32_t> fill(start.begin(), start.end() - 1);
-      for (size_t i = 0; i < group_.size(); ++i) {
-        if (group_[i] >= 0) members[static_cast<size_t>(fill[static_cast<size_t>(group_[i])]++)] = static_cast<int32_t>(i);
-      }
-    }
-    // The groups are known: what found them goes.
-    Release(group_);
-    Release(ref_);
     Release(refLen_);
+    std::vector<int32_t>& last = next_;
+    size_t members = 0;
+    for (size_t i = 0; i < group_.size(); ++i) {
+      const int32_t g = group_[i];
+      if (g < 0) continue;
+      ++members;
+      const size_t gg = static_cast<size_t>(g);
+      if (ref_[gg] != static_cast<int32_t>(i)) group_[static_cast<size_t>(last[gg])] = static_cast<int32_t>(i);
+      last[gg] = static_cast<int32_t>(i);
+    }
+    for (size_t g = 0; g < groups; ++g) group_[static_cast<size_t>(last[g])] = -1;
     Release(next_);
-    vexa::ReserveLarge(line_, members.size());
-    vexa::ReserveLarge(pieceFirst_, members.size());
-    vexa::ReserveLarge(pieceAlong_, members.size());
+    vexa::ReserveLarge(line_, members);
+    vexa::ReserveLarge(pieceFirst_, members);
+    if (filter_ != nullptr) vexa::ReserveLarge(pieceAlong_, members);
+    std::vector<int32_t> m;
     for (size_t g = 0; g < groups; ++g) {
-      const int32_t* m = members.data() + start[g];
-      const size_t n = static_cast<size_t>(start[g + 1] - start[g]);
-      if (n == 1) {
+      m.clear();
+      for (int32_t i = ref_[g]; i >= 0; i = group_[static_cast<size_t>(i)]) m.push_back(i);
+      if (m.size() == 1) {
         Alone(m[0]);
       } else {
-        Split(m, n);
+        Split(m.data(), m.size());
       }
     }
     // The pieces hold all that is left to do: the rest goes before they
     // are put in order, which lowers the peak of a big trace.
-    Release(members);
-    Release(start);
+    Release(ref_);
+    Release(m);
     Release(ends_);
     Release(tops_);
     Release(sideRuns_);
-    std::vector<uint32_t> order = Order(edges_.size());
-    Release(pieceFirst_);
-    Release(pieceAlong_);
-    // In place: the piece at position k goes to where order puts it, one
-    // cycle of the permutation at a time.
-    for (size_t k = 0; k < order.size(); ++k) {
-      if (order[k] == k) continue;
-      const TTraceSeg held = line_[k];
-      size_t at = k;
-      while (order[at] != k) {
-        const size_t from = order[at];
-        line_[at] = line_[from];
+    Release(byStart_);
+    Release(startAt_);
+    if (filter_ == nullptr) {
+      PutInOrder();
+    } else {
+      Release(group_);
+      std::vector<uint32_t> order = Order(edges_.size());
+      Release(pieceFirst_);
+      Release(pieceAlong_);
+      // In place: the piece at position k goes to where order puts it, one
+      // cycle of the permutation at a time.
+      for (size_t k = 0; k < order.size(); ++k) {
+        if (order[k] == k) continue;
+        const TTraceSeg held = line_[k];
+        size_t at = k;
+        while (order[at] != k) {
+          const size_t from = order[at];
+          line_[at] = line_[from];
+          order[at] = static_cast<uint32_t>(at);
+          at = from;
+        }
+        line_[at] = held;
         order[at] = static_cast<uint32_t>(at);
-        at = from;
       }
-      line_[at] = held;
-      order[at] = static_cast<uint32_t>(at);
     }
     return std::move(line_);
   }
@@ -278,23 +437,44 @@ class TMerger {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
     TCellTable table;
+    TNeighbourhoods near;
     std::vector<uint32_t> loose;
-    for (size_t i = 0; i < n; ++i) {
-      const TTraceSeg e = edges_[i];
-      if (Short(e.x1, e.y1, e.x2, e.y2)) continue;
+    edges_.ForEach([&](size_t i, const TTraceSeg& e) {
+      if (Short(e.x1, e.y1, e.x2, e.y2)) return;
       const double len = Length(e);
       int64_t angle = 0;
       double offset = 0.0;
       if (!Moderate(e) || !LineCells(e, len, angle, offset)) {
         group_[i] = NewGroup(i, len);
-        continue;
+        return;
       }
       if (Loose(e, len)) {
         loose.push_back(static_cast<uint32_t>(i));
-        continue;
+        return;
       }
-      group_[i] = Place(table, i, e, len, angle, offset);
-    }
+      const int32_t* heads = near.Heads(table, angle, offset);
+      int32_t best = INT32_MAX;
+      for (int h = 0; h < 9; ++h) {
+        int seen = 0;
+        for (int32_t g = heads[h]; g >= 0 && seen < kMaxCandidates;
+             g = next_[static_cast<size_t>(g)], ++seen) {
+          if (g >= best) continue;
+          const size_t gg = static_cast<size_t>(g);
+          if (OnOneLine(Reference(g), refLen_[gg], e, len)) best = g;
+        }
+      }
+      if (best != INT32_MAX) {
+        group_[i] = best;
+        return;
+      }
+      const int32_t g = NewGroup(i, len);
+      int64_t cell = 0;
+      CellOf(offset, kOffsetScale, cell);
+      next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
+      near.Filed(angle);
+      group_[i] = g;
+    });
+    Release(refSeen_);
     size_t budget = kLooseBudget;
     for (uint32_t i : loose) {
       const TTraceSeg e = edges_[i];
@@ -313,6 +493,23 @@ class TMerger {
       LineCells(e, len, angle, offset);
       group_[i] = Place(table, i, e, len, angle, offset);
     }
+    // A group starts at its first edge in order (Run links them so), which a
+    // loose edge may be.
+    for (uint32_t i : loose) {
+      int32_t& first = ref_[static_cast<size_t>(group_[i])];
+      first = std::min(first, static_cast<int32_t>(i));
+    }
+  }
+
+  // Group g's reference edge; the few lines of a tiling are met again and
+  // again, and kept at hand.
+  const TTraceSeg& Reference(int32_t g) {
+    TSeen& s = refSeen_[static_cast<size_t>(g) & (kSeen - 1)];
+    if (s.group != g) {
+      s.group = g;
+      s.edge = edges_[static_cast<size_t>(ref_[static_cast<size_t>(g)])];
+    }
+    return s.edge;
   }
 
   // An edge so short (or so far from the origin for its length) that a line
@@ -370,17 +567,26 @@ class TMerger {
   }
 
   // The pieces in the order of their first edge, then of their start along
-  // it: counted out by first edge (the edges are numbered 0 to edges - 1),
-  // and the few pieces of one edge sorted by their start. No two pieces share
-  // both, so the order is that of one sort on the two keys.
+  // it. No two pieces share both, so the order is that of one sort on the two
+  // keys. With a filter: few pieces (an outline) are sorted so; many are
+  // counted out by first edge (the edges are numbered 0 to edges - 1), and
+  // the few pieces of one edge sorted by their start.
   std::vector<uint32_t> Order(size_t edges) const {
-    std::vector<uint32_t> end(edges + 1, 0);  // becomes: where each edge's pieces end
-    for (int32_t first : pieceFirst_) ++end[static_cast<size_t>(first) + 1];
-    for (size_t e = 0; e < edges; ++e) end[e + 1] += end[e];
-    std::vector<uint32_t> order(pieceFirst_.size());
-    for (size_t k = 0; k < pieceFirst_.size(); ++k) {
-      order[end[static_cast<size_t>(pieceFirst_[k])]++] = static_cast<uint32_t>(k);
+    const size_t pieces = pieceFirst_.size();
+    std::vector<uint32_t> order(pieces);
+    if (pieces < edges / 16) {
+      for (size_t k = 0; k < pieces; ++k) order[k] = static_cast<uint32_t>(k);
+      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (pieceFirst_[a] != pieceFirst_[b]) return pieceFirst_[a] < pieceFirst_[b];
+        if (pieceAlong_[a] != pieceAlong_[b]) return pieceAlong_[a] < pieceAlong_[b];
+        return a < b;
+      });
+      return order;
     }
+    std::vector<uint32_t> end(edges + 1, 0);  // becomes: where each edge's pieces end
+    for (uint32_t first : pieceFirst_) ++end[first + 1];
+    for (size_t e = 0; e < edges; ++e) end[e + 1] += end[e];
+    for (size_t k = 0; k < pieces; ++k) order[end[pieceFirst_[k]]++] = static_cast<uint32_t>(k);
     size_t begin = 0;
     for (size_t e = 0; e < edges; ++e) {
       if (end[e] - begin > 1) {
@@ -393,13 +599,61 @@ class TMerger {
     return order;
   }
 
+  // Without a filter, the same order with less memory: the pieces of each
+  // edge came in the order of their stretches along the group's reference
+  // direction, which is the order along an edge that runs that way and the
+  // reverse of it along one that runs against it. The pieces are counted out
+  // by first edge in group_'s memory (no longer needed), each piece's first
+  // edge becomes its place, and they are moved there in place.
+  void PutInOrder() {
+    const size_t pieces = line_.size();
+    assert(pieces < kAgainst);
+    std::vector<int32_t>& at = group_;  // per edge: where its pieces go
+    std::fill(at.begin(), at.end(), 0);
+    for (uint32_t first : pieceFirst_) ++at[first & kFirst];
+    int32_t sum = 0;
+    for (int32_t& a : at) {
+      const int32_t count = a;
+      a = sum;
+      sum += count;
+    }
+    // The direction goes into the top bit of the edge's entry, which its
+    // count never reaches.
+    std::vector<uint32_t>& place = pieceFirst_;
+    for (uint32_t& p : place) {
+      const size_t e = p & kFirst;
+      const uint32_t a = static_cast<uint32_t>(at[e]) | (p & kAgainst);
+      p = a & kFirst;
+      at[e] = static_cast<int32_t>(a + 1);
+    }
+    // One cycle of the permutation at a time.
+    for (size_t k = 0; k < pieces; ++k) {
+      while (place[k] != k) {
+        const uint32_t to = place[k];
+        std::swap(line_[k], line_[to]);
+        std::swap(place[k], place[to]);
+      }
+    }
+    Release(pieceFirst_);
+    // at[e] is where edge e's pieces end, at[e - 1] where they begin.
+    uint32_t begin = 0;
+    for (const int32_t a : at) {
+      const uint32_t end = static_cast<uint32_t>(a) & kFirst;
+      if ((static_cast<uint32_t>(a) & kAgainst) != 0 && end - begin > 1) {
+        std::reverse(line_.begin() + begin, line_.begin() + end);
+      }
+      begin = end;
+    }
+    Release(group_);
+  }
+
   // An edge alone on its line is one piece, unchanged.
   void Alone(int32_t i) {
     const TTraceSeg& e = edges_[static_cast<size_t>(i)];
     if (outline_ && e.side == 0) return;
     TSideTops tops;
     if (ranks_ != nullptr) Take(tops, e.side, Rank(e), e.Source());
-    Emit(i, 0.0, e, tops);
+    Emit(i, 0.0, false, e, tops);
   }
 
   uint64_t Rank(const TTraceSeg& e) const {
@@ -419,24 +673,31 @@ class TMerger {
     }
   }
 
-  void Add(int32_t first, double along, const TTraceSeg& line) {
+  // A piece, its first edge, and where it starts along that edge; against:
+  // the edge runs against the group's reference direction.
+  void Add(int32_t first, double along, bool against, const TTraceSeg& line) {
     line_.push_back(line);
-    pieceFirst_.push_back(first);
-    pieceAlong_.push_back(along);
+    if (filter_ != nullptr) {
+      pieceFirst_.push_back(static_cast<uint32_t>(first));
+      pieceAlong_.push_back(along);
+    } else {
+      pieceFirst_.push_back(static_cast<uint32_t>(first) | (against ? kAgainst : 0));
+    }
   }
 
   // A piece goes out as it is, or as the parts of it the filter keeps, in
   // order along it.
-  void Emit(int32_t first, double along, const TTraceSeg& piece, const TSideTops& tops) {
+  void Emit(int32_t first, double along, bool against, const TTraceSeg& piece,
+            const TSideTops& tops) {
     if (filter_ == nullptr) {
-      Add(first, along, piece);
+      Add(first, along, against, piece);
       return;
     }
     parts_.clear();
     filter_->Keep(piece, tops, parts_);
     for (const TTraceSeg& part : parts_) {
       const double offset = std::hypot(part.x1 - piece.x1, part.y1 - piece.y1);
-      Add(first, along + offset, part);
+      Add(first, along + offset, against, part);
     }
   }
 
@@ -545,7 +806,7 @@ class TMerger {
           std::swap(tops.left, tops.right);
         }
       }
-      Emit(first, along, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side}, tops);
+      Emit(first, along, !forward, TTraceSeg{p[0], p[1], q[0], q[1], e.index, e.kind, side}, tops);
     }
   }
 
@@ -555,17 +816,22 @@ class TMerger {
   // leaving its heap once the sweep is past it. Each run goes in and out once.
   void Tops(size_t runs) {
     tops_.assign(runs, TSideTops{});
-    std::sort(sideRuns_.begin(), sideRuns_.end(), [](const TSideRun& a, const TSideRun& b) {
-      return a.lo != b.lo ? a.lo < b.lo : a.member < b.member;
-    });
+    // Counted out by first stretch, in the order they were made.
+    startAt_.assign(runs + 1, 0);
+    for (const TSideRun& r : sideRuns_) ++startAt_[static_cast<size_t>(r.lo) + 1];
+    for (size_t j = 0; j < runs; ++j) startAt_[j + 1] += startAt_[j];
+    byStart_.resize(sideRuns_.size());
+    for (size_t k = 0; k < sideRuns_.size(); ++k) {
+      byStart_[startAt_[static_cast<size_t>(sideRuns_[k].lo)]++] = static_cast<uint32_t>(k);
+    }
     using TEntry = std::pair<uint64_t, int32_t>;  // rank, position in sideRuns_
     std::vector<TEntry> heap[2];
     size_t next = 0;
     for (size_t j = 0; j + 1 < runs; ++j) {
-      for (; next < sideRuns_.size() && sideRuns_[next].lo == static_cast<int32_t>(j); ++next) {
-        const TSideRun& r = sideRuns_[next];
+      for (; next < byStart_.size() && sideRuns_[byStart_[next]].lo == static_cast<int32_t>(j); ++next) {
+        const TSideRun& r = sideRuns_[byStart_[next]];
         std::vector<TEntry>& h = heap[r.side > 0 ? 0 : 1];
-        h.push_back({Rank(member_[static_cast<size_t>(r.member)]), static_cast<int32_t>(next)});
+        h.push_back({Rank(member_[static_cast<size_t>(r.member)]), static_cast<int32_t>(byStart_[next])});
         std::push_heap(h.begin(), h.end());
       }
       for (int s = 0; s < 2; ++s) {
@@ -633,6 +899,12 @@ class TMerger {
     return std::min(j, end);
   }
 
+  static constexpr size_t kSeen = 4096;
+  struct TSeen {
+    int32_t group = -1;
+    TTraceSeg edge;
+  };
+  std::vector<TSeen> refSeen_ = std::vector<TSeen>(kSeen);
   const TRawEdges& edges_;
   const bool outline_;
   TPieceFilter* filter_;
@@ -644,9 +916,12 @@ class TMerger {
   std::vector<int32_t> next_;   // per group: the group filed before it in the same cell
   // The pieces: each line, the first edge that covers it, and its start
   // along that edge, for the order.
+  // Without a filter the order along an edge is known from its direction
+  // alone, kept in the first edge's top bit.
+  static constexpr uint32_t kAgainst = uint32_t{1} << 31, kFirst = kAgainst - 1;
   std::vector<TTraceSeg> line_;
-  std::vector<int32_t> pieceFirst_;
-  std::vector<double> pieceAlong_;
+  std::vector<uint32_t> pieceFirst_;
+  std::vector<double> pieceAlong_;  // with a filter
   // Scratch of Split, kept between groups.
   std::vector<TEnd> ends_;
   std::vector<TTraceSeg> member_;
@@ -661,6 +936,8 @@ class TMerger {
     int8_t side;
   };
   std::vector<TSideRun> sideRuns_;
+  std::vector<uint32_t> byStart_;  // positions in sideRuns_, by first stretch
+  std::vector<uint32_t> startAt_;
 };
 
 }  // namespace
@@ -669,12 +946,13 @@ void TraceMerge(TTrace& trace, bool outline) { vexa_trace::MergePieces(trace, ou
 
 namespace vexa_trace {
 
-void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter, const TSolidRanks* ranks) {
+void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter, const TSolidRanks* ranks,
+                 const TPolygonFacts* facts) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
   // Every raw piece with its coordinates, in order, the polygons' sides with
   // their filled sides for the outline and the colours.
   {
-    const TRawEdges edges(trace, outline || ranks != nullptr);
+    const TRawEdges edges(trace, outline || ranks != nullptr, facts);
     trace.segs = TMerger(edges, outline, filter, ranks).Run();
   }
   Release(trace.roundEdges);

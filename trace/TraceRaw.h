@@ -99,11 +99,23 @@ class TPieceFilter {
   ~TPieceFilter() = default;
 };
 
+// What the merge needs to know of each triangle and quadrilateral (the
+// triangles, then the quadrilaterals, by index in the store), where a pass has
+// found it already: 0 for one left out (a corner not finite), else
+// TPolygonFact of its PolygonSides.
+using TPolygonFacts = std::vector<uint8_t>;
+inline uint8_t TPolygonFact(const TPolygonSides& s) {
+  return static_cast<uint8_t>(2 + s.side[0] + (s.crossed >= 0 ? 3 : 0));
+}
+inline bool FactCrossed(uint8_t fact) { return fact >= 4; }
+inline int8_t FactSide(uint8_t fact) { return static_cast<int8_t>(fact >= 4 ? fact - 5 : fact - 2); }
+
 // TraceMerge, with every stretch passed through the filter where one is given.
 // With ranks, every piece carries its filled side and the filter is told the
-// tops of each stretch, whether or not outline leaves stretches out.
+// tops of each stretch, whether or not outline leaves stretches out. With
+// facts (of every polygon of the store), the polygons are not looked at again.
 void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter,
-                 const TSolidRanks* ranks = nullptr);
+                 const TSolidRanks* ranks = nullptr, const TPolygonFacts* facts = nullptr);
 
 inline bool AllFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {

@@ -24,6 +24,8 @@
 // cuts stays a circle.
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -353,19 +355,28 @@ void SegEllCuts(TPt p0, TPt p1, const TEll& e, double lo, double hi, std::vector
   }
 }
 
+// The least and the greatest coordinates of boxes (minX, minY, maxX, maxY).
+struct TExtent {
+  std::array<double, 4> e{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+  void Take(const std::array<double, 4>& b) {
+    e[0] = std::min(e[0], b[0]);
+    e[1] = std::min(e[1], b[1]);
+    e[2] = std::max(e[2], b[2]);
+    e[3] = std::max(e[3], b[3]);
+  }
+};
+
 // The uniform grid of the solids' bounding boxes.
 class TGrid {
  public:
   // Files the n boxes box[0..n) (minX, minY, maxX, maxY).
-  void Build(const std::vector<std::array<double, 4>>& box) {
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (const auto& b : box) {
-      minX = std::min(minX, b[0]);
-      minY = std::min(minY, b[1]);
-      maxX = std::max(maxX, b[2]);
-      maxY = std::max(maxY, b[3]);
-    }
-    const size_t n = box.size();
+  // Files the n boxes box(0..n) (minX, minY, maxX, maxY), made when they
+  // are asked for, whose least and greatest coordinates `extent` holds
+  // (TExtent).
+  template <class Box>
+  void Build(size_t n, const std::array<double, 4>& extent, Box&& box) {
+    const double minX = extent[0], minY = extent[1], maxX = extent[2], maxY = extent[3];
     if (n == 0 || !(maxX - minX < 1e300) || !(maxY - minY < 1e300)) {
       nx_ = ny_ = 1;
       x0_ = y0_ = 0.0;
@@ -383,7 +394,8 @@ class TGrid {
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t i = 0; i < n; ++i) {
         size_t ax, ay, bx, by;
-        Range(box[i][0], box[i][1], box[i][2], box[i][3], ax, ay, bx, by);
+        const std::array<double, 4> b = box(i);
+        Range(b[0], b[1], b[2], b[3], ax, ay, bx, by);
         if ((bx - ax + 1) * (by - ay + 1) > 64) {
           if (pass == 0) big_.push_back(static_cast<uint32_t>(i));
           continue;
@@ -465,16 +477,19 @@ class TUnion final : public TPieceFilter {
 
   void Run() {
     {
-      std::vector<std::array<double, 4>> box;
-      Shapes(box);
-      grid_.Build(box);
+      TExtent extent;
+      Shapes(extent);
+      // The boxes are made again from the solids, as filing them takes two
+      // looks at each: cheaper than holding them all.
+      grid_.Build(solid_.size(), extent.e, [this](size_t i) { return Box(static_cast<uint32_t>(i)); });
     }
     // The merge hands every stretch to Keep as it makes it, so that only
     // the parts that stay are ever held.
     // For the colour borders every stretch is looked at, shared or not, with
     // the solids along it on each side.
     if (colours_) Paints();
-    MergePieces(trace_, !colours_, this, colours_ ? &ranks_ : nullptr);
+    MergePieces(trace_, !colours_, this, colours_ ? &ranks_ : nullptr, &polygons_);
+    vexa::Release(polygons_);
     Curves();
   }
 
@@ -559,40 +574,75 @@ class TUnion final : public TPieceFilter {
     return !(s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY);
   }
 
-  // A float below v, and one above it.
+  // A float below v, and one above it: v rounded, or the next float
+  // towards it where it rounded the other way (nextafter, without the call:
+  // a finite float's neighbour is the next or the previous bit pattern, and
+  // zero's the least subnormal).
   static float Down(double v) {
     const float f = static_cast<float>(v);
-    return f > v ? std::nextafter(f, -HUGE_VALF) : f;
+    if (!(f > v)) return f;
+    if (f == 0.0f) return -std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits - 1 : bits + 1);
   }
   static float Up(double v) {
     const float f = static_cast<float>(v);
-    return f < v ? std::nextafter(f, HUGE_VALF) : f;
+    if (!(f < v)) return f;
+    if (f == 0.0f) return std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
+  }
+
+  // Solid i's box (minX, minY, maxX, maxY): a polygon's from its corners,
+  // a round solid's from its shape.
+  std::array<double, 4> Box(uint32_t i) const {
+    const TSolid& s = solid_[i];
+    if (s.kind != TSolidKind::kSld3 && s.kind != TSolidKind::kSld4) {
+      const TShape& r = round_[s.index];
+      return {r.minX, r.minY, r.maxX, r.maxY};
+    }
+    // As PolygonView finds it.
+    double x[4], y[4];
+    const int n = PolygonCorners(JG_, TTraceSource{s.kind, s.index}, x, y);
+    std::array<double, 4> b{x[0], y[0], x[0], y[0]};
+    for (int k = 1; k < n; ++k) {
+      b[0] = std::min(b[0], x[k]);
+      b[2] = std::max(b[2], x[k]);
+      b[1] = std::min(b[1], y[k]);
+      b[3] = std::max(b[3], y[k]);
+    }
+    return b;
   }
 
   // Adds a polygon with its box (already widened) and its convexity.
-  void AddPolygon(TTraceSource src, const TPt* c, int n, std::vector<std::array<double, 4>>& box) {
+  void AddPolygon(TTraceSource src, const TPt* c, int n, TExtent& extent) {
     const TView v = PolygonView(c, n, false, src);
     const double wide = 2.0 * Margin(std::max(std::fabs(v.minX), std::fabs(v.maxX)),
                                      std::max(std::fabs(v.minY), std::fabs(v.maxY))) + kTol;
     solid_.push_back(TSolid{Down(v.minX - wide), Down(v.minY - wide), Up(v.maxX + wide),
                             Up(v.maxY + wide), src.index, src.kind, Convex(c, n)});
-    box.push_back({v.minX, v.minY, v.maxX, v.maxY});
+    extent.Take({v.minX, v.minY, v.maxX, v.maxY});
   }
 
-  void Shapes(std::vector<std::array<double, 4>>& box) {
+  // The solids with area, and what the merge needs of every polygon
+  // (polygons_).
+  void Shapes(TExtent& extent) {
     const size_t n3 = UsedCount(JG_.EntSld3, JG_.EntSld3N);
     const size_t n4 = UsedCount(JG_.EntSld4, JG_.EntSld4N);
     vexa::ReserveLarge(solid_, n3 + n4 + trace_.arcs.solids.size());
-    vexa::ReserveLarge(box, solid_.capacity());
+    polygons_.resize(n3 + n4);
     TPt c[5];
     for (size_t i = 0; i < n3 + n4; ++i) {
       const TTraceSource src = i < n3 ? TTraceSource{TSolidKind::kSld3, static_cast<uint32_t>(i)}
                                       : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(i - n3)};
       double x[4], y[4];
       const int n = PolygonCorners(JG_, src, x, y);
-      if (!AllFinite(x, n) || !AllFinite(y, n) || !PolygonSides(x, y, n).Fills()) continue;
+      if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
+      const TPolygonSides sides = PolygonSides(x, y, n);
+      polygons_[i] = TPolygonFact(sides);
+      if (!sides.Fills()) continue;
       Corners(JG_, src, c);
-      AddPolygon(src, c, n, box);
+      AddPolygon(src, c, n, extent);
     }
     for (const TTraceSource& src : trace_.arcs.solids) {
       TRoundShape round;
@@ -615,7 +665,7 @@ class TUnion final : public TPieceFilter {
       Bound(s);
       solid_.push_back(TSolid{-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF,
                               static_cast<uint32_t>(round_.size()), src.kind, false});
-      box.push_back({s.minX, s.minY, s.maxX, s.maxY});
+      extent.Take({s.minX, s.minY, s.maxX, s.maxY});
       round_.push_back(s);
     }
   }
@@ -693,10 +743,11 @@ class TUnion final : public TPieceFilter {
   TSides Sides(TPt p, TPt n, TTop one, TTop other, Along&& along) const {
     TPt corners[5];
     for (uint32_t i : cand_) {
+      // The box first: it was just read, the rank may not have been.
+      if (!Near(solid_[i], p.x, p.y, p.x, p.y)) continue;
       const TTop top = TopOf(Source(i));
       // Below both, as all after it are (ByRank).
       if (top.rank <= std::min(one.rank, other.rank)) break;
-      if (!Near(solid_[i], p.x, p.y, p.x, p.y)) continue;
       const TView sh = View(i, corners);
       if (StrictlyInside(sh, p)) {
         one.Take(top);
@@ -1249,6 +1300,7 @@ class TUnion final : public TPieceFilter {
   const TJGdata& JG_;
   std::vector<TSolid> solid_;
   std::vector<TShape> round_;
+  TPolygonFacts polygons_;
   std::vector<TCurve> curves_;
   const bool colours_;
   TSolidRanks ranks_;                           // with colours: by kind and index

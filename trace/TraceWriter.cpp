@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "Memory.h"
 #include "Tracer.h"
 
 namespace {
@@ -30,9 +31,24 @@ void WriteLine(TJGdata& JG, const TTraceSeg& l, bool reversed) {
   }
 }
 
-void WriteChains(TJGdata& JG, const TTrace& trace) {
+// Every this many pieces (and links) written, the memory of those a
+// consuming write has done with is given back.
+constexpr size_t kDiscardEvery = size_t{1} << 16;
+
+// The elements [from, to) of v are not read again.
+template <class T>
+void Discard(const std::vector<T>& v, size_t from, size_t to) {
+  vexa::DiscardPages(v.data() + from, (to - from) * sizeof(T));
+}
+
+void WriteChains(TJGdata& JG, const TTrace& trace, bool consume) {
   const std::vector<TTraceLink>& links = trace.chains;
+  size_t done = 0;
   for (size_t k = 0; k < links.size();) {
+    if (consume && k - done >= kDiscardEvery) {
+      Discard(links, done, k);
+      done = k;
+    }
     if (links[k].last) {  // a chain of one link is a plain line
       WriteLine(JG, trace.Line(links[k].line), links[k].reversed != 0);
       ++k;
@@ -48,9 +64,9 @@ void WriteChains(TJGdata& JG, const TTrace& trace) {
   }
 }
 
-}  // namespace
-
-void WriteTrace(TJGdata& JG, const TTrace& trace) {
+// consume: the trace is not used again, and the links and flat pieces
+// written are discarded as the writing goes on.
+void Write(TJGdata& JG, const TTrace& trace, bool consume) {
   assert(trace.store != nullptr);
   // The pieces kept in the store's corners are read from there: the store
   // has not moved since the trace was made.
@@ -59,7 +75,7 @@ void WriteTrace(TJGdata& JG, const TTrace& trace) {
   ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) { WriteArc(JG, c); });
 
   if (!trace.chains.empty()) {
-    WriteChains(JG, trace);
+    WriteChains(JG, trace, consume);
     return;
   }
   // Room for every line record at once, their bytes estimated from the first
@@ -67,10 +83,27 @@ void WriteTrace(TJGdata& JG, const TTrace& trace) {
   const size_t lines = trace.LineCount();
   JG.t_Mem.Reserve(lines, 0);
   const size_t used = JG.t_Mem.ByteCount();
+  consume = consume && trace.form == TTrace::TForm::kFlat;
+  size_t done = 0;
   for (size_t i = 0; i < lines; ++i) {
     if (i == 1000) JG.t_Mem.Reserve(0, (JG.t_Mem.ByteCount() - used) / 1000 * (lines - i) * 9 / 8);
+    if (consume && i - done >= kDiscardEvery) {
+      Discard(trace.segs, done, i);
+      done = i;
+    }
     WriteLine(JG, trace.Line(i), false);
   }
+}
+
+}  // namespace
+
+void WriteTrace(TJGdata& JG, const TTrace& trace) { Write(JG, trace, false); }
+
+void WriteTrace(TJGdata& JG, TTrace&& trace) {
+  Write(JG, trace, true);
+  // What was discarded goes with the rest.
+  vexa::Release(trace.segs);
+  vexa::Release(trace.chains);
 }
 
 size_t TraceRecordCount(const TTrace& trace) {

@@ -83,6 +83,11 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options);
 // records of the elliptic pieces in order, then the straight pieces as line
 // records in order, or as the polyline blocks of the chaining pass.
 void WriteTrace(TJGdata& JG, const TTrace& trace);
+// The same for a trace that is not used again: the memory of the straight
+// pieces and chain links already written is given back as the writing goes
+// on, so that a big trace and its reply are not held whole at once; the
+// trace is left without them.
+void WriteTrace(TJGdata& JG, TTrace&& trace);
 
 // The number of records WriteTrace writes for the trace: the elliptic and
 // straight pieces that the record writers keep (TJGdata::CircleRecorded,

@@ -5,6 +5,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cassert>
 #include <cstdint>
@@ -50,6 +53,27 @@ void AdviseLargePages(const void* p, size_t bytes) {
 #else
   (void)p;
   (void)bytes;
+#endif
+}
+
+void DiscardPages(const void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  if (p == nullptr) return;
+  // Only the whole pages within the range: the pages it shares with other
+  // data at its ends are left as they are.
+  const uintptr_t page = PageSize();
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+void TrimFreeMemory() {
+#ifdef __GLIBC__
+  (void)malloc_trim(0);
 #endif
 }
 

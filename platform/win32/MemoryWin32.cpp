@@ -9,6 +9,10 @@ namespace vexa {
 
 void AdviseLargePages(const void*, size_t) {}
 
+void DiscardPages(const void*, size_t) {}
+
+void TrimFreeMemory() {}
+
 size_t LargeCount(size_t n, size_t) { return n; }
 
 void* ResizeBlock(void* p, size_t& bytes, size_t want) {
