@@ -545,8 +545,9 @@ class TUnion final : public TPieceFilter {
   }
 
  private:
-  // A solid with area: its box, rounded outwards and widened by its margin
-  // (whole for a round solid), for the candidates' first test; its
+  // A solid with area: its box (a round solid's of its whole ellipses and its
+  // edges), rounded outwards and widened by its margin, for the candidates'
+  // first test; its
   // convexity; where its boundary is kept (the store's index of a polygon,
   // that of round_ for a round solid). 24 bytes.
   struct TSolid {
@@ -565,11 +566,11 @@ class TUnion final : public TPieceFilter {
     return PolygonView(c, Corners(JG_, src, c), s.convex, src);
   }
 
-  // Whether the solid may touch the box (minX, minY, maxX, maxY): a round
-  // solid always, a polygon when its widened box meets it. What a polygon
-  // adds to a stretch or a point in the box lies within its margin of the
-  // polygon (a crossing found on a side's line a little beyond its end, at
-  // most the margin of that end), so the others add nothing.
+  // Whether the solid may touch the box (minX, minY, maxX, maxY): when its
+  // widened box meets it. What a solid adds to a stretch or a point in the
+  // box lies within its margin of the solid (a crossing found on a side's
+  // line a little beyond its end, at most the margin of that end; one on a
+  // curve, on its ellipse), so the others add nothing.
   static bool Near(const TSolid& s, double minX, double minY, double maxX, double maxY) {
     return !(s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY);
   }
@@ -663,8 +664,11 @@ class TUnion final : public TPieceFilter {
       }
       if (s.ne == 0) continue;
       Bound(s);
-      solid_.push_back(TSolid{-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF,
-                              static_cast<uint32_t>(round_.size()), src.kind, false});
+      const double wide = 2.0 * Margin(std::max(std::fabs(s.minX), std::fabs(s.maxX)),
+                                       std::max(std::fabs(s.minY), std::fabs(s.maxY))) + kTol;
+      solid_.push_back(TSolid{Down(s.minX - wide), Down(s.minY - wide), Up(s.maxX + wide),
+                              Up(s.maxY + wide), static_cast<uint32_t>(round_.size()), src.kind,
+                              false});
       extent.Take({s.minX, s.minY, s.maxX, s.maxY});
       round_.push_back(s);
     }
