@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compares the replies of two builds of vexa-cli, byte for byte: every file of
 # the fuzz corpora, the samples, and (with --big) the 1000 x 1000 grid and the
-# million mixed solids of bench_tracer, each with every set of trace options,
+# million mixed solids of bench_tracer, each with every set of trace options
+# below (and those of VEXA_EXTRA_OPTION_SETS),
 # and the replay, polyline replay and dump jobs. Prints one line per file and
 # job with the sha256 sum of each build's output (the first 16 digits) and
 # "same" or "DIFFERS"; the exit status is 1 when any output differs.
@@ -26,7 +27,10 @@ trap 'rm -rf "$dir"' EXIT
 
 option_sets=("" "--diagonals" "--merge-overlaps" "--outline" "--polylines"
              "--outline --polylines" "--merge-overlaps --polylines" "--diagonals --polylines"
-             ${VEXA_EXTRA_OPTION_SETS:-})
+             "--colour-borders" "--join" "--outline --join")
+# More sets, separated by semicolons: VEXA_EXTRA_OPTION_SETS="--join --polylines;--diagonals --merge-overlaps".
+IFS=';' read -r -a extra <<<"${VEXA_EXTRA_OPTION_SETS:-}"
+for o in "${extra[@]}"; do [ -n "$o" ] && option_sets+=("$o"); done
 jobs=("--replay" "--replay-polylines" "--dump")
 
 fail=0
