@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -367,15 +368,24 @@ struct TExtent {
   }
 };
 
-// The uniform grid of the solids' bounding boxes.
+// A box rounded outwards to floats (minX, minY, maxX, maxY).
+struct TFloatBox {
+  float minX, minY, maxX, maxY;
+
+  bool Meets(double x0, double y0, double x1, double y1) const {
+    return !(minX > x1 || maxX < x0 || minY > y1 || maxY < y0);
+  }
+};
+
+// The uniform grid of the solids' boxes (TFloatBox, or what derives from
+// it), each filed in every cell its box meets.
 class TGrid {
  public:
-  // Files the n boxes box[0..n) (minX, minY, maxX, maxY).
-  // Files the n boxes box(0..n) (minX, minY, maxX, maxY), made when they
-  // are asked for, whose least and greatest coordinates `extent` holds
-  // (TExtent).
+  // Files boxes[0..n), whose least and greatest coordinates `extent` holds
+  // (TExtent) or nearly so: a box beyond it goes to the border cells.
   template <class Box>
-  void Build(size_t n, const std::array<double, 4>& extent, Box&& box) {
+  void Build(const std::vector<Box>& boxes, const std::array<double, 4>& extent) {
+    const size_t n = boxes.size();
     const double minX = extent[0], minY = extent[1], maxX = extent[2], maxY = extent[3];
     if (n == 0 || !(maxX - minX < 1e300) || !(maxY - minY < 1e300)) {
       nx_ = ny_ = 1;
@@ -389,13 +399,13 @@ class TGrid {
       x0_ = minX;
       y0_ = minY;
     }
+    perCell_ = 1.0 / cell_;
     start_.assign(nx_ * ny_ + 1, 0);
     // Solids over many cells are looked at by every query instead.
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t i = 0; i < n; ++i) {
         size_t ax, ay, bx, by;
-        const std::array<double, 4> b = box(i);
-        Range(b[0], b[1], b[2], b[3], ax, ay, bx, by);
+        Range(boxes[i], ax, ay, bx, by);
         if ((bx - ax + 1) * (by - ay + 1) > 64) {
           if (pass == 0) big_.push_back(static_cast<uint32_t>(i));
           continue;
@@ -419,42 +429,49 @@ class TGrid {
     vexa::Release(fill_);
   }
 
-  // The solids whose boxes may meet the box and that near(i) keeps, each
-  // once, in no particular order.
-  template <class Near>
-  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out,
-             Near&& near) {
+  // The solids whose boxes meet the box and that near(i) keeps, each once,
+  // in no particular order. boxes are those filed.
+  template <class Box, class Near>
+  void Query(double minX, double minY, double maxX, double maxY, const std::vector<Box>& boxes,
+             std::vector<uint32_t>& out, Near&& near) const {
     out.clear();
     for (uint32_t i : big_) {
-      if (near(i)) out.push_back(i);
+      if (boxes[i].Meets(minX, minY, maxX, maxY) && near(i)) out.push_back(i);
     }
     size_t ax, ay, bx, by;
     Range(minX, minY, maxX, maxY, ax, ay, bx, by);
-    const size_t first = out.size();
+    const bool several = ax != bx || ay != by;
     for (size_t y = ay; y <= by; ++y) {
       for (size_t x = ax; x <= bx; ++x) {
         const size_t c = y * nx_ + x;
         for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-          if (near(item_[k])) out.push_back(item_[k]);
+          const uint32_t i = item_[k];
+          const TFloatBox& b = boxes[i];
+          if (!b.Meets(minX, minY, maxX, maxY)) continue;
+          // A solid over several of the cells is taken in the first of
+          // them that it was filed in.
+          if (several && (std::max(Clamp(b.minX, x0_, nx_), ax) != x || std::max(Clamp(b.minY, y0_, ny_), ay) != y)) {
+            continue;
+          }
+          if (near(i)) out.push_back(i);
         }
       }
     }
-    // A solid over several of the cells came once from each: the few kept
-    // are sorted and each kept once.
-    if (ax != bx || ay != by) {
-      std::sort(out.begin() + static_cast<ptrdiff_t>(first), out.end());
-      out.erase(std::unique(out.begin() + static_cast<ptrdiff_t>(first), out.end()), out.end());
-    }
   }
 
-  void Query(double minX, double minY, double maxX, double maxY, std::vector<uint32_t>& out) {
-    Query(minX, minY, maxX, maxY, out, [](uint32_t) { return true; });
+  template <class Box>
+  void Query(double minX, double minY, double maxX, double maxY, const std::vector<Box>& boxes,
+             std::vector<uint32_t>& out) const {
+    Query(minX, minY, maxX, maxY, boxes, out, [](uint32_t) { return true; });
   }
 
  private:
+  // The cell of v along an axis: a multiplication and a truncation, which
+  // is the floor where it counts (from 1 up); Build and Query both file by
+  // it, so that boxes that meet share a cell.
   size_t Clamp(double v, double origin, size_t n) const {
-    const double c = std::floor((v - origin) / cell_);
-    if (!(c > 0.0)) return 0;
+    const double c = (v - origin) * perCell_;
+    if (!(c >= 1.0)) return 0;
     if (c >= static_cast<double>(n - 1)) return n - 1;
     return static_cast<size_t>(c);
   }
@@ -465,9 +482,12 @@ class TGrid {
     ay = Clamp(minY, y0_, ny_);
     by = Clamp(maxY, y0_, ny_);
   }
+  void Range(const TFloatBox& b, size_t& ax, size_t& ay, size_t& bx, size_t& by) const {
+    Range(b.minX, b.minY, b.maxX, b.maxY, ax, ay, bx, by);
+  }
 
   size_t nx_ = 1, ny_ = 1;
-  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0, perCell_ = 1.0;
   std::vector<uint32_t> start_, item_, fill_, big_;
 };
 
@@ -476,18 +496,17 @@ class TUnion final : public TPieceFilter {
   TUnion(TTrace& trace, bool colours) : trace_(trace), JG_(*trace.store), colours_(colours) {}
 
   void Run() {
+    // The colours first: each solid is filed with its paint.
+    if (colours_) Paints();
     {
       TExtent extent;
       Shapes(extent);
-      // The boxes are made again from the solids, as filing them takes two
-      // looks at each: cheaper than holding them all.
-      grid_.Build(solid_.size(), extent.e, [this](size_t i) { return Box(static_cast<uint32_t>(i)); });
+      grid_.Build(solid_, extent.e);
     }
     // The merge hands every stretch to Keep as it makes it, so that only
     // the parts that stay are ever held.
     // For the colour borders every stretch is looked at, shared or not, with
     // the solids along it on each side.
-    if (colours_) Paints();
     MergePieces(trace_, !colours_, this, colours_ ? &ranks_ : nullptr, &polygons_);
     vexa::Release(polygons_);
     Curves();
@@ -496,7 +515,15 @@ class TUnion final : public TPieceFilter {
   // The parts of a stretch that cross no other solid's area.
   void Keep(const TTraceSeg& seg, const TSideTops& tops, std::vector<TTraceSeg>& out) override {
     const TPt p0{seg.x1, seg.y1}, p1{seg.x2, seg.y2};
-    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+    if (colours_ && (dx != 0.0 || dy != 0.0) && std::fabs(dx) < 1e300 && std::fabs(dy) < 1e300) {
+      // (Of a length above 0 and finite, as below.) Where all the selection
+      // shows one colour, every candidate shows it: OneColourAround holds
+      // without the candidates.
+      const TTop left = TopOf(tops.left, tops.leftRank), right = TopOf(tops.right, tops.rightRank);
+      if (palette_.size() == 1 && left.colour == palette_[0] && right.colour == palette_[0]) return;
+    }
+    const double len = std::hypot(dx, dy);
     if (!(len > 0.0) || !std::isfinite(len)) {
       out.push_back(seg);
       return;
@@ -517,8 +544,8 @@ class TUnion final : public TPieceFilter {
         if (StrictlyInside(sh, mid) && Within(sh, p0, m) && Within(sh, p1, m)) return;
       }
     }
-    grid_.Query(minX, minY, maxX, maxY, cand_,
-                [&](uint32_t i) { return Near(solid_[i], minX, minY, maxX, maxY); });
+    grid_.Query(minX, minY, maxX, maxY, solid_, cand_);
+    if (colours_ && OneColourAround(tops)) return;
     DropCopies();
     ByRank();
     if (!colours_) {
@@ -549,12 +576,12 @@ class TUnion final : public TPieceFilter {
   // edges), rounded outwards and widened by its margin, for the candidates'
   // first test; its
   // convexity; where its boundary is kept (the store's index of a polygon,
-  // that of round_ for a round solid). 24 bytes.
-  struct TSolid {
-    float minX, minY, maxX, maxY;
+  // that of round_ for a round solid); with colours, its paint. 24 bytes.
+  struct TSolid : TFloatBox {
     uint32_t index;
     TSolidKind kind;
     bool convex;
+    uint16_t paint;
   };
   static_assert(sizeof(TSolid) == 24);
 
@@ -572,7 +599,7 @@ class TUnion final : public TPieceFilter {
   // line a little beyond its end, at most the margin of that end; one on a
   // curve, on its ellipse), so the others add nothing.
   static bool Near(const TSolid& s, double minX, double minY, double maxX, double maxY) {
-    return !(s.minX > maxX || s.maxX < minX || s.minY > maxY || s.maxY < minY);
+    return s.Meets(minX, minY, maxX, maxY);
   }
 
   // A float below v, and one above it: v rounded, or the next float
@@ -594,34 +621,13 @@ class TUnion final : public TPieceFilter {
     return std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
   }
 
-  // Solid i's box (minX, minY, maxX, maxY): a polygon's from its corners,
-  // a round solid's from its shape.
-  std::array<double, 4> Box(uint32_t i) const {
-    const TSolid& s = solid_[i];
-    if (s.kind != TSolidKind::kSld3 && s.kind != TSolidKind::kSld4) {
-      const TShape& r = round_[s.index];
-      return {r.minX, r.minY, r.maxX, r.maxY};
-    }
-    // As PolygonView finds it.
-    double x[4], y[4];
-    const int n = PolygonCorners(JG_, TTraceSource{s.kind, s.index}, x, y);
-    std::array<double, 4> b{x[0], y[0], x[0], y[0]};
-    for (int k = 1; k < n; ++k) {
-      b[0] = std::min(b[0], x[k]);
-      b[2] = std::max(b[2], x[k]);
-      b[1] = std::min(b[1], y[k]);
-      b[3] = std::max(b[3], y[k]);
-    }
-    return b;
-  }
-
   // Adds a polygon with its box (already widened) and its convexity.
   void AddPolygon(TTraceSource src, const TPt* c, int n, TExtent& extent) {
     const TView v = PolygonView(c, n, false, src);
     const double wide = 2.0 * Margin(std::max(std::fabs(v.minX), std::fabs(v.maxX)),
                                      std::max(std::fabs(v.minY), std::fabs(v.maxY))) + kTol;
-    solid_.push_back(TSolid{Down(v.minX - wide), Down(v.minY - wide), Up(v.maxX + wide),
-                            Up(v.maxY + wide), src.index, src.kind, Convex(c, n)});
+    solid_.push_back(TSolid{{Down(v.minX - wide), Down(v.minY - wide), Up(v.maxX + wide),
+                             Up(v.maxY + wide)}, src.index, src.kind, Convex(c, n), PaintOf(src)});
     extent.Take({v.minX, v.minY, v.maxX, v.maxY});
   }
 
@@ -666,9 +672,9 @@ class TUnion final : public TPieceFilter {
       Bound(s);
       const double wide = 2.0 * Margin(std::max(std::fabs(s.minX), std::fabs(s.maxX)),
                                        std::max(std::fabs(s.minY), std::fabs(s.maxY))) + kTol;
-      solid_.push_back(TSolid{Down(s.minX - wide), Down(s.minY - wide), Up(s.maxX + wide),
-                              Up(s.maxY + wide), static_cast<uint32_t>(round_.size()), src.kind,
-                              false});
+      solid_.push_back(TSolid{{Down(s.minX - wide), Down(s.minY - wide), Up(s.maxX + wide),
+                               Up(s.maxY + wide)}, static_cast<uint32_t>(round_.size()), src.kind,
+                              false, PaintOf(src)});
       extent.Take({s.minX, s.minY, s.maxX, s.maxY});
       round_.push_back(s);
     }
@@ -763,6 +769,47 @@ class TUnion final : public TPieceFilter {
       }
     }
     return {one.colour, other.colour};
+  }
+
+  // Whether one colour is seen on both sides of every part of a stretch
+  // whose candidates are in cand_: its tops show one colour, and so does
+  // every candidate above the lower of them. Sides then takes nothing but
+  // that colour on either side, wherever the stretch is cut, so no part of
+  // it is a border. Inside a room drawn as many solids of its colour, this
+  // settles nearly every stretch by the candidates' paints alone, which
+  // came with their boxes.
+  bool OneColourAround(const TSideTops& tops) const {
+    const TTop left = TopOf(tops.left, tops.leftRank), right = TopOf(tops.right, tops.rightRank);
+    if (left.colour != right.colour) return false;
+    const uint64_t low = std::min(left.rank, right.rank);
+    for (uint32_t i : cand_) {
+      const uint16_t paint = solid_[i].paint;
+      if (paint != kManyPaints && palette_[paint] == left.colour) continue;
+      const TTraceSource s = Source(i);
+      if (Rank(s) > low && colour_[static_cast<size_t>(s.kind)][s.index] != left.colour) return false;
+    }
+    return true;
+  }
+
+  // With colours, a small number for the solid's colour (TTop), its place
+  // in palette_; kManyPaints once the palette is full, and 0 without
+  // colours.
+  static constexpr uint16_t kManyPaints = UINT16_MAX;
+  uint16_t PaintOf(TTraceSource s) {
+    if (!colours_) return 0;
+    const int64_t colour = colour_[static_cast<size_t>(s.kind)][s.index];
+    // Solids of one colour come in runs.
+    if (!palette_.empty() && palette_[lastPaint_] == colour) return lastPaint_;
+    const auto [at, added] = paintOf_.try_emplace(colour, static_cast<uint16_t>(palette_.size()));
+    if (added) {
+      if (palette_.size() == kManyPaints) {
+        paintOf_.erase(at);
+        return kManyPaints;
+      }
+      palette_.push_back(colour);
+    }
+    lastPaint_ = at->second;
+    return lastPaint_;
   }
 
   // Whether a candidate holds p. The one that held the last point asked
@@ -1029,7 +1076,7 @@ class TUnion final : public TPieceFilter {
       const TEll e = EllOf(arc);
       const double w = e.r * std::max(1.0, std::fabs(e.h));
       const double m = Margin(e.cx + w, e.cy + w);
-      grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, cand_);
+      grid_.Query(e.cx - w - m, e.cy - w - m, e.cx + w + m, e.cy + w + m, solid_, cand_);
       DropCopies();
       ByRank();
       for (const TGive& give : gives[i]) {
@@ -1309,6 +1356,9 @@ class TUnion final : public TPieceFilter {
   const bool colours_;
   TSolidRanks ranks_;                           // with colours: by kind and index
   std::array<std::vector<int64_t>, 5> colour_;  // the same, the colour seen (TTop)
+  std::vector<int64_t> palette_;                // the colours of the paints (PaintOf)
+  std::unordered_map<int64_t, uint16_t> paintOf_;
+  uint16_t lastPaint_ = 0;
   std::vector<double> cuts_;
   TGrid grid_;
   std::vector<uint32_t> cand_;
