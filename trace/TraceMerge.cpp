@@ -219,42 +219,25 @@ class TRawEdges {
   template <class F>
   void ForEach(F&& f) const {
     size_t i = 0;
-    double x[4], y[4];
-    for (size_t t = 0; t < tri_.size(); ++t) {
-      const TPolygon p = tri_[t];
-      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld3, p.index}, x, y);
-      for (size_t k = 0; k < 3; ++k) {
-        const size_t to = (k + 1) % 3;
-        f(i++, TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side});
-      }
-    }
+    // Each polygon's corners read once for all its pieces.
+    const auto pieces = [&](TSolidKind kind, const TPolygon& p, bool split) {
+      TCorners c;
+      const int count = Read(kind, p, split, c);
+      for (int k = 0; k < count; ++k) f(i++, c.Piece(k));
+    };
+    for (size_t t = 0; t < tri_.size(); ++t) pieces(TSolidKind::kSld3, tri_[t], false);
     size_t nextSplit = 0;
     for (size_t q = 0; q < quad_.size(); ++q) {
-      const TPolygon p = quad_[q];
-      if (nextSplit < split_.size() && split_[nextSplit] == q) {
-        ++nextSplit;
-        for (size_t k = 0; k < per_ + 2; ++k) f(i++, SplitPiece(p, k));
-        continue;
-      }
-      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
-      for (size_t k = 0; k < 4; ++k) {
-        const size_t to = (k + 1) % 4;
-        f(i++, TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side});
-      }
-      if (per_ == 5) f(i++, TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0});
+      const bool split = nextSplit < split_.size() && split_[nextSplit] == q;
+      nextSplit += split;
+      pieces(TSolidKind::kSld4, quad_[q], split);
     }
     for (const TTraceSeg& e : round_) f(i++, e);
     assert(i == size());
   }
 
   TTraceSeg operator[](size_t i) const {
-    double x[4], y[4];
-    if (i < 3 * tri_.size()) {
-      const TPolygon p = tri_[i / 3];
-      const size_t k = i % 3, to = (k + 1) % 3;
-      PolygonCorners(JG_, TTraceSource{TSolidKind::kSld3, p.index}, x, y);
-      return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld3, p.side};
-    }
+    if (i < 3 * tri_.size()) return Piece(TSolidKind::kSld3, tri_[i / 3], false, static_cast<int>(i % 3));
     i -= 3 * tri_.size();
     if (i >= per_ * quad_.size() + 2 * split_.size()) {
       return round_[i - per_ * quad_.size() - 2 * split_.size()];
@@ -272,17 +255,14 @@ class TRawEdges {
     }
     if (lo > 0) {
       const size_t start = split_[lo - 1] * per_ + 2 * (lo - 1);
-      if (i - start < per_ + 2) return SplitPiece(quad_[split_[lo - 1]], i - start);
+      if (i - start < per_ + 2) {
+        return Piece(TSolidKind::kSld4, quad_[split_[lo - 1]], true, static_cast<int>(i - start));
+      }
     }
     const size_t at = i - 2 * lo;
     // Divisions by constants, which the compiler makes cheap.
     const size_t q = per_ == 4 ? at / 4 : at / 5, k = at - q * per_;
-    const TPolygon p = quad_[q];
-    PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
-    // The diagonal, from the first corner to the third, has no filled side.
-    if (k == 4) return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
-    const size_t to = (k + 1) % 4;
-    return TTraceSeg{x[k], y[k], x[to], y[to], p.index, TSolidKind::kSld4, p.side};
+    return Piece(TSolidKind::kSld4, quad_[q], false, static_cast<int>(k));
   }
 
  private:
@@ -291,28 +271,45 @@ class TRawEdges {
     int8_t side;
   };
 
-  // Piece k of a self-crossing quadrilateral, in ForEachPolygonPiece's order.
-  TTraceSeg SplitPiece(const TPolygon& p, size_t k) const {
+  // A polygon's corners and filled sides, as read from the store.
+  struct TCorners {
     double x[4], y[4];
-    PolygonCorners(JG_, TTraceSource{TSolidKind::kSld4, p.index}, x, y);
-    const TPolygonSides filled = PolygonSides(x, y, 4);
-    assert(filled.crossed >= 0);
-    const auto piece = [&p](double ax, double ay, double bx, double by, int8_t side) {
-      return TTraceSeg{ax, ay, bx, by, p.index, TSolidKind::kSld4, side};
-    };
-    for (int s = 0; s < 4; ++s) {
-      const int to = (s + 1) % 4;
-      if (filled.Split(s)) {
-        if (k == 0) return piece(x[s], y[s], filled.x, filled.y, filled.side[s]);
-        if (k == 1) return piece(filled.x, filled.y, x[to], y[to], filled.rest[s]);
-        k -= 2;
-      } else {
-        if (k == 0) return piece(x[s], y[s], x[to], y[to], filled.side[s]);
-        k -= 1;
-      }
+    int n;
+    TPolygonSides filled;
+    TTraceSource src;
+
+    TTraceSeg Piece(int k) const {
+      int from, to;
+      return PolygonPiece(x, y, n, filled, src, k, from, to);
     }
-    assert(k == 0 && per_ == 5);  // the diagonal
-    return TTraceSeg{x[0], y[0], x[2], y[2], p.index, TSolidKind::kSld4, 0};
+  };
+
+  // Reads polygon p into c, and returns the number of its pieces; a
+  // self-crossing quadrilateral (split) has its sides found again, the
+  // others all fill p.side.
+  int Read(TSolidKind kind, const TPolygon& p, bool split, TCorners& c) const {
+    c.src = TTraceSource{kind, p.index};
+    c.n = PolygonCorners(JG_, c.src, c.x, c.y);
+    c.filled = split ? PolygonSides(c.x, c.y, c.n) : TPolygonSides::All(p.side);
+    assert(split == (c.filled.crossed >= 0));
+    return PolygonPieceCount(c.n, c.filled, per_ == 5);
+  }
+
+  // Piece k of polygon p (PolygonPiece), looked up at random: one that
+  // crosses nothing without its sides found.
+  TTraceSeg Piece(TSolidKind kind, const TPolygon& p, bool split, int k) const {
+    if (split) {
+      TCorners c;
+      [[maybe_unused]] const int count = Read(kind, p, split, c);
+      assert(k < count);
+      return c.Piece(k);
+    }
+    double x[4], y[4];
+    const TTraceSource src{kind, p.index};
+    const int n = PolygonCorners(JG_, src, x, y);
+    assert(k < PolygonPieceCount(n, TPolygonSides{}, per_ == 5));
+    int from, to;
+    return PlainPolygonPiece(x, y, n, p.side, src, k, from, to);
   }
 
   const TJGdata& JG_;

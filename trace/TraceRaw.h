@@ -2,7 +2,9 @@
 // trace library, for the passes that take the raw form.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,12 @@ struct TPolygonSides {
   double x = 0.0, y = 0.0;
 
   bool Split(int k) const { return crossed >= 0 && (k == crossed || k == crossed + 2); }
+  // Sides that all fill `filled`, none crossed.
+  static TPolygonSides All(int8_t filled) {
+    TPolygonSides s;
+    for (int8_t& k : s.side) k = filled;
+    return s;
+  }
   // Some side has filled area beside it.
   bool Fills() const {
     for (int k = 0; k < 4; ++k) {
@@ -124,6 +132,42 @@ inline bool AllFinite(const double* v, int n) {
   return true;
 }
 
+// The raw pieces of a triangle or quadrilateral with n corners x, y, in
+// order: its sides, from corner k to corner k + 1, the two crossing sides of
+// a self-crossing quadrilateral each as its two halves (PolygonSides), then,
+// with diagonals, a quadrilateral's diagonal from its first corner to its
+// third. The one place that order is written.
+inline int PolygonPieceCount(int n, const TPolygonSides& filled, bool diagonals) {
+  return n + (filled.crossed >= 0 ? 2 : 0) + (n == 4 && diagonals ? 1 : 0);
+}
+
+// Piece k (below PolygonPieceCount) of the polygon `solid` in that order,
+// with its filled side (the diagonal has none); `from` and `to` become the
+// corners of the side it lies on (0 and 2 for the diagonal). Most polygons
+// cross nothing, and their pieces are found here; a self-crossing
+// quadrilateral's by CrossedPolygonPiece.
+TTraceSeg CrossedPolygonPiece(const double* x, const double* y, const TPolygonSides& filled,
+                              TTraceSource solid, int k, int& from, int& to);
+// Piece k of a polygon that crosses nothing, whose sides all fill `side`.
+inline TTraceSeg PlainPolygonPiece(const double* x, const double* y, int n, int8_t side,
+                                   TTraceSource solid, int k, int& from, int& to) {
+  if (k < n) {
+    from = k;
+    to = k + 1 == n ? 0 : k + 1;
+    return TTraceSeg{x[from], y[from], x[to], y[to], solid.index, solid.kind, side};
+  }
+  assert(k == n && n == 4);  // the diagonal
+  from = 0;
+  to = 2;
+  return TTraceSeg{x[0], y[0], x[2], y[2], solid.index, solid.kind, 0};
+}
+inline TTraceSeg PolygonPiece(const double* x, const double* y, int n, const TPolygonSides& filled,
+                              TTraceSource solid, int k, int& from, int& to) {
+  if (filled.crossed >= 0) return CrossedPolygonPiece(x, y, filled, solid, k, from, to);
+  assert(std::all_of(filled.side, filled.side + n, [&](int8_t s) { return s == filled.side[0]; }));
+  return PlainPolygonPiece(x, y, n, filled.side[0], solid, k, from, to);
+}
+
 // ForEachRawPiece without the round solids' edges: the polygons' pieces of
 // the store.
 //
@@ -149,18 +193,11 @@ void ForEachPolygonPiece(const TJGdata& JG, bool diagonals, bool sides, F&& f) {
       const int n = PolygonCorners(JG, TTraceSource{kind, index}, x, y);
       if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
       const TPolygonSides filled = sides ? PolygonSides(x, y, n) : TPolygonSides{};
-      for (uint8_t k = 0; k < n; ++k) {
-        const uint8_t to = static_cast<uint8_t>((k + 1) % n);
-        const TSenRef where{ref, k, to, index};
-        if (filled.Split(k)) {
-          f(TTraceSeg{x[k], y[k], filled.x, filled.y, index, kind, filled.side[k]}, where);
-          f(TTraceSeg{filled.x, filled.y, x[to], y[to], index, kind, filled.rest[k]}, where);
-        } else {
-          f(TTraceSeg{x[k], y[k], x[to], y[to], index, kind, filled.side[k]}, where);
-        }
-      }
-      if (quad && diagonals) {
-        f(TTraceSeg{x[0], y[0], x[2], y[2], index, kind, 0}, TSenRef{ref, 0, 2, index});
+      const int count = PolygonPieceCount(n, filled, diagonals);
+      for (int k = 0; k < count; ++k) {
+        int from, to;
+        const TTraceSeg piece = PolygonPiece(x, y, n, filled, TTraceSource{kind, index}, k, from, to);
+        f(piece, TSenRef{ref, static_cast<uint8_t>(from), static_cast<uint8_t>(to), index});
       }
     }
   }

@@ -363,6 +363,30 @@ TPolygonSides PolygonSides(const double* x, const double* y, int n) {
   return out;
 }
 
+TTraceSeg CrossedPolygonPiece(const double* x, const double* y, const TPolygonSides& filled,
+                              TTraceSource solid, int k, int& from, int& to) {
+  assert(filled.crossed >= 0);
+  const auto piece = [solid](double ax, double ay, double bx, double by, int8_t side) {
+    return TTraceSeg{ax, ay, bx, by, solid.index, solid.kind, side};
+  };
+  for (int s = 0; s < 4; ++s) {
+    from = s;
+    to = (s + 1) % 4;
+    if (filled.Split(s)) {
+      if (k == 0) return piece(x[s], y[s], filled.x, filled.y, filled.side[s]);
+      if (k == 1) return piece(filled.x, filled.y, x[to], y[to], filled.rest[s]);
+      k -= 2;
+    } else {
+      if (k == 0) return piece(x[s], y[s], x[to], y[to], filled.side[s]);
+      k -= 1;
+    }
+  }
+  assert(k == 0);  // the diagonal
+  from = 0;
+  to = 2;
+  return piece(x[0], y[0], x[2], y[2], 0);
+}
+
 }  // namespace vexa_trace
 
 double TraceReduceTurns(double deg) {

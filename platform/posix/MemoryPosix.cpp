@@ -2,6 +2,7 @@
 // blocks of growing buffers as mappings that mremap grows on Linux, realloc
 // elsewhere.
 #include "Memory.h"
+#include "MemoryRealloc.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -124,12 +125,7 @@ void FreeBlock(void* p, size_t bytes) {
 
 #else
 
-void* ResizeBlock(void* p, size_t& bytes, size_t want) {
-  void* q = std::realloc(p, want == 0 ? 1 : want);
-  if (q == nullptr) return nullptr;
-  bytes = want;
-  return q;
-}
+void* ResizeBlock(void* p, size_t& bytes, size_t want) { return detail::ReallocBlock(p, bytes, want); }
 
 void FreeBlock(void* p, size_t) { std::free(p); }
 

@@ -2,6 +2,7 @@
 // (SeLockMemoryPrivilege), so the hint does nothing there, and a growing
 // block is realloc'd.
 #include "Memory.h"
+#include "MemoryRealloc.h"
 
 #include <cstdlib>
 
@@ -15,12 +16,7 @@ void TrimFreeMemory() {}
 
 size_t LargeCount(size_t n, size_t) { return n; }
 
-void* ResizeBlock(void* p, size_t& bytes, size_t want) {
-  void* q = std::realloc(p, want == 0 ? 1 : want);
-  if (q == nullptr) return nullptr;
-  bytes = want;
-  return q;
-}
+void* ResizeBlock(void* p, size_t& bytes, size_t want) { return detail::ReallocBlock(p, bytes, want); }
 
 void FreeBlock(void* p, size_t) { std::free(p); }
 
