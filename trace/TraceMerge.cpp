@@ -106,7 +106,7 @@ double Length(const TTraceSeg& e) {
 }
 
 // The groups filed in the nine cells around a line's cells (three angles,
-// three distances each), as Group walks them: the newest of each cell, -1
+// three distances each), as Place walks them: the newest of each cell, -1
 // where none is or the cell cannot be had. Kept for the lines met lately, as
 // a tiling puts thousands of edges on each of a few lines, which would each
 // look the same nine cells up again. A kept entry stands while no group has
@@ -449,29 +449,8 @@ class TMerger {
         loose.push_back(static_cast<uint32_t>(i));
         return;
       }
-      const int32_t* heads = near.Heads(table, angle, offset);
-      int32_t best = INT32_MAX;
-      for (int h = 0; h < 9; ++h) {
-        int seen = 0;
-        for (int32_t g = heads[h]; g >= 0 && seen < kMaxCandidates;
-             g = next_[static_cast<size_t>(g)], ++seen) {
-          if (g >= best) continue;
-          const size_t gg = static_cast<size_t>(g);
-          if (OnOneLine(Reference(g), refLen_[gg], e, len)) best = g;
-        }
-      }
-      if (best != INT32_MAX) {
-        group_[i] = best;
-        return;
-      }
-      const int32_t g = NewGroup(i, len);
-      int64_t cell = 0;
-      CellOf(offset, kOffsetScale, cell);
-      next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
-      near.Filed(angle);
-      group_[i] = g;
+      group_[i] = Place(table, near, i, e, len, angle, offset);
     });
-    Release(refSeen_);
     size_t budget = kLooseBudget;
     for (uint32_t i : loose) {
       const TTraceSeg e = edges_[i];
@@ -488,8 +467,9 @@ class TMerger {
       int64_t angle = 0;
       double offset = 0.0;
       LineCells(e, len, angle, offset);
-      group_[i] = Place(table, i, e, len, angle, offset);
+      group_[i] = Place(table, near, i, e, len, angle, offset);
     }
+    Release(refSeen_);
     // A group starts at its first edge in order (Run links them so), which a
     // loose edge may be.
     for (uint32_t i : loose) {
@@ -524,28 +504,16 @@ class TMerger {
   // The group edge i joins: the first made, among those filed in the cells
   // next to its line's (angle, offset), whose reference it lies on one line
   // with; else a new group, filed.
-  int32_t Place(TCellTable& table, size_t i, const TTraceSeg& e, double len, int64_t angle,
-                double offset) {
+  int32_t Place(TCellTable& table, TNeighbourhoods& near, size_t i, const TTraceSeg& e, double len,
+                int64_t angle, double offset) {
+    const int32_t* heads = near.Heads(table, angle, offset);
     int32_t best = INT32_MAX;
-    for (int64_t da = -1; da <= 1; ++da) {
-      int64_t a = angle + da;
-      double c = offset;
-      // Across 0 and pi the normalised direction turns round, and the
-      // distance changes its sign with it.
-      if (a < 0 || a >= kAngleCells) {
-        a = (a + kAngleCells) % kAngleCells;
-        c = -c;
-      }
-      int64_t cell = 0;
-      if (!CellOf(c, kOffsetScale, cell)) continue;
-      for (int64_t dc = -1; dc <= 1; ++dc) {
-        int seen = 0;
-        for (int32_t g = table.Find(a, cell + dc); g >= 0 && seen < kMaxCandidates;
-             g = next_[static_cast<size_t>(g)], ++seen) {
-          if (g >= best) continue;
-          const size_t gg = static_cast<size_t>(g);
-          if (OnOneLine(edges_[static_cast<size_t>(ref_[gg])], refLen_[gg], e, len)) best = g;
-        }
+    for (int h = 0; h < 9; ++h) {
+      int seen = 0;
+      for (int32_t g = heads[h]; g >= 0 && seen < kMaxCandidates;
+           g = next_[static_cast<size_t>(g)], ++seen) {
+        if (g >= best) continue;
+        if (OnOneLine(Reference(g), refLen_[static_cast<size_t>(g)], e, len)) best = g;
       }
     }
     if (best != INT32_MAX) return best;
@@ -553,6 +521,7 @@ class TMerger {
     int64_t cell = 0;
     CellOf(offset, kOffsetScale, cell);
     next_[static_cast<size_t>(g)] = table.Push(angle, cell, g);
+    near.Filed(angle);
     return g;
   }
 
