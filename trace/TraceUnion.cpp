@@ -223,6 +223,33 @@ TView PolygonView(const TPt* c, int n, bool convex, TTraceSource src) {
   return v;
 }
 
+// A solid's sides and curves as the bit patterns of their numbers, in one
+// order: what copies of a solid have in common.
+struct TShapeBits {
+  // The two counts; four numbers a side, of four at the most; eight and a
+  // flag a curve, of two.
+  static constexpr int kMost = 1 + 4 * 4 + 2 * 9;
+  uint64_t v[kMost];
+  int n = 0;
+
+  explicit TShapeBits(const TView& s) {
+    Take(static_cast<uint64_t>(s.ns) << 8 | static_cast<uint64_t>(s.ne));
+    for (int k = 0; k < s.ns; ++k) {
+      for (double x : {s.a[k].x, s.a[k].y, s.b[k].x, s.b[k].y}) Take(std::bit_cast<uint64_t>(x));
+    }
+    for (int k = 0; k < s.ne; ++k) {
+      const TEll& e = s.ell[k];
+      for (double x : {e.cx, e.cy, e.r, e.h, e.c, e.s, e.t0, e.sweep}) Take(std::bit_cast<uint64_t>(x));
+      Take(e.full);
+    }
+  }
+  void Take(uint64_t b) {
+    assert(n < kMost);
+    v[n++] = b;
+  }
+  bool operator==(const TShapeBits& o) const { return n == o.n && std::equal(v, v + n, o.v); }
+};
+
 // Distance from p to the segment a -> b.
 double SegDist(TPt p, TPt a, TPt b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -890,48 +917,16 @@ class TUnion final : public TPieceFilter {
     return ranks_[static_cast<size_t>(s.kind)][s.index];
   }
 
-  // A hash of solid i's sides and curves, bit for bit.
+  // A hash of solid i's sides and curves, bit for bit (TShapeBits).
   uint64_t ShapeHash(uint32_t i) const {
     TPt c[5];
-    const TView v = View(i, c);
-    uint64_t h = Mix(static_cast<uint64_t>(v.ns) << 8 | static_cast<uint64_t>(v.ne));
-    auto take = [&h](double x) {
-      uint64_t b;
-      std::memcpy(&b, &x, sizeof b);
-      h = Mix(h ^ b);
-    };
-    for (int k = 0; k < v.ns; ++k) {
-      take(v.a[k].x), take(v.a[k].y), take(v.b[k].x), take(v.b[k].y);
-    }
-    for (int k = 0; k < v.ne; ++k) {
-      const TEll& e = v.ell[k];
-      take(e.cx), take(e.cy), take(e.r), take(e.h), take(e.c), take(e.s), take(e.t0),
-          take(e.sweep);
-      h = Mix(h ^ static_cast<uint64_t>(e.full));
-    }
+    const TShapeBits bits(View(i, c));
+    uint64_t h = 0;
+    for (int k = 0; k < bits.n; ++k) h = Mix(h ^ bits.v[k]);
     return h;
   }
 
-  static bool SameShape(const TView& a, const TView& b) {
-    if (a.ns != b.ns || a.ne != b.ne) return false;
-    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    for (int k = 0; k < a.ns; ++k) {
-      if (!same(a.a[k].x, b.a[k].x) || !same(a.a[k].y, b.a[k].y) || !same(a.b[k].x, b.b[k].x) ||
-          !same(a.b[k].y, b.b[k].y)) {
-        return false;
-      }
-    }
-    for (int k = 0; k < a.ne; ++k) {
-      const TEll& e = a.ell[k];
-      const TEll& f = b.ell[k];
-      if (!same(e.cx, f.cx) || !same(e.cy, f.cy) || !same(e.r, f.r) || !same(e.h, f.h) ||
-          !same(e.c, f.c) || !same(e.s, f.s) || !same(e.t0, f.t0) || !same(e.sweep, f.sweep) ||
-          e.full != f.full) {
-        return false;
-      }
-    }
-    return true;
-  }
+  static bool SameShape(const TView& a, const TView& b) { return TShapeBits(a) == TShapeBits(b); }
 
   TTraceSource Source(uint32_t i) const {
     const TSolid& s = solid_[i];
