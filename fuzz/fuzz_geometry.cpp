@@ -32,7 +32,8 @@
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
 //            (kMaxRepeated copies in all at most).
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
-// tracer's case file (tests/data/tracer/cases.txt), angles in radians.
+// tracer's case file (tests/data/tracer/cases.txt), angles in radians, then
+// the pieces written.
 // A coordinate byte b is b as a signed number halved (within 64 of 0), or in
 // the grid mode the signed number's remainder by 33.
 #include <algorithm>
@@ -335,9 +336,8 @@ void CheckSides(const TJGdata& JG, const trace_check::Pieces& p, bool colours,
 // no crossing of whole coordinates within 32 of 0 can fall on, and only
 // where no other side passes within 1e-7 (so that points 1e-8 off the side
 // see only it). Up to 200 sides, as the cost grows with their square.
-void CheckComplete(const TJGdata& JG, const trace_check::Pieces& p, bool colours,
-                   const std::string& with) {
-  const trace_check::Boundaries b = trace_check::SolidBoundaries(JG);
+void CheckComplete(const TJGdata& JG, const trace_check::Boundaries& b,
+                   const trace_check::Pieces& p, bool colours, const std::string& with) {
   if (b.edges.size() > 200) return;
   for (const TTraceSeg& e : b.edges) {
     const double len = trace_check::LineLength(e);
@@ -395,6 +395,12 @@ void Dump(const TJGdata& JG, const TRead& read, const char* options) {
   rings("ring2", JG.EntSldG.data(), JG.EntSldGN);
 }
 
+// The pieces written, to stderr, after the solids.
+void DumpPieces(const trace_check::Pieces& p) {
+  for (const TTraceSeg& s : p.lines) std::fprintf(stderr, "  %s\n", trace_check::Describe(s).c_str());
+  for (const TTraceArc& a : p.arcs) std::fprintf(stderr, "  %s\n", trace_check::Describe(a).c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -412,8 +418,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const trace_check::Pieces pieces = trace_check::CollectPieces(JG, trace);
   CheckFinite(pieces);
 
-  const std::string off = trace_check::FindOffBoundary(
-      pieces, trace_check::SolidBoundaries(JG), 1e-7 * read.scale, 1e-6);
+  if (std::getenv("VEXA_FUZZ_DUMP") != nullptr) DumpPieces(pieces);
+  const trace_check::Boundaries bounds = trace_check::SolidBoundaries(JG);
+  const std::string off = trace_check::FindOffBoundary(pieces, bounds, 1e-7 * read.scale, 1e-6);
   Check(off.empty(), off + with);
 
   if (read.scale > 1e3) return 0;  // rounding may reach the fine tolerances below
@@ -421,7 +428,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (apart) {
     trace_check::Pieces judged = pieces;
     if (!o.outline && !o.colours) judged.arcs.clear();  // merge leaves the curves alone
-    const std::string overlap = trace_check::FindOverlap(judged, 2e-11, 1e-9, 1e-6);
+    const std::string overlap = trace_check::FindOverlap(judged, 2e-11, 1e-9, 1e-6, &bounds);
     Check(overlap.empty(), overlap + with);
   }
   if (o.join && apart) {
@@ -430,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (read.grid && (o.outline || o.colours) && (read.kindOrder || !o.colours)) {
     CheckSides(JG, pieces, o.colours, with);
-    CheckComplete(JG, pieces, o.colours, with);
+    CheckComplete(JG, bounds, pieces, o.colours, with);
   }
   if (o.outline && !o.colours && read.grid) {
     const std::string open = trace_check::FindOpenEnd(pieces, 1e-9);

@@ -174,12 +174,36 @@ inline bool Written(const TTraceSeg& s) {
   return std::fabs(s.x2 - s.x1) >= 1e-10 || std::fabs(s.y2 - s.y1) >= 1e-10;
 }
 
+struct Boundaries;
+inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTraceSeg& t,
+                            double tol);
+
+// Whether b's ellipse is a's (both within tol): five points of it lie on a's
+// ellipse, and two different ellipses meet in four points at the most.
+inline bool OneEllipse(const TTraceArc& a, const TTraceArc& b, double tol) {
+  for (int k = 0; k < 5; ++k) {
+    double t = 0.0;
+    if (!OnEllipse(a, ArcPoint(b, 72.0 * k), tol, &t)) return false;
+  }
+  return true;
+}
+
 // No two straight pieces on one line (both ends of the shorter within tol of
 // the longer's line) share a stretch longer than share, and no two elliptic
-// pieces about one centre with one radius (within tol) share a parameter
-// range wider than tolDeg. Straight pieces are compared in pairs whose boxes
-// meet, after sorting by the box.
-inline std::string FindOverlap(const Pieces& p, double tol, double share, double tolDeg) {
+// pieces of one ellipse (within tol) share a parameter range wider than
+// tolDeg. Straight pieces are compared in pairs whose boxes meet, after
+// sorting by the box.
+//
+// Where two solids' sides meet at a shallow angle, the tracer cannot tell
+// them apart near the point where they meet: each runs within its margin of
+// the other there, so that a part of one next to that point is not inside
+// the other's solid and is kept. With the solids' boundaries given (bounds),
+// pieces along two sides that are not on one line may share such a stretch
+// (ShallowCrossing). Elliptic pieces of two different ellipses likewise share
+// at most the stretch near a point where the ellipses touch, and are not
+// compared.
+inline std::string FindOverlap(const Pieces& p, double tol, double share, double tolDeg,
+                               const Boundaries* bounds = nullptr) {
   std::vector<size_t> order;
   for (size_t i = 0; i < p.lines.size(); ++i) {
     if (Written(p.lines[i]) && LineLength(p.lines[i]) > share) order.push_back(i);
@@ -195,19 +219,20 @@ inline std::string FindOverlap(const Pieces& p, double tol, double share, double
       if (std::max(b.y1, b.y2) < ay0 || std::min(b.y1, b.y2) > ay1) continue;
       const TTraceSeg& longer = LineLength(a) >= LineLength(b) ? a : b;
       const TTraceSeg& other = &longer == &a ? b : a;
-      if (Collinear(longer, other, tol) && SharedLength(longer, other) > share) {
+      if (Collinear(longer, other, tol) && SharedLength(longer, other) > share &&
+          !(bounds != nullptr && ShallowCrossing(*bounds, longer, other, tol))) {
         return "overlapping straight pieces: " + Describe(a) + " and " + Describe(b);
       }
     }
   }
-  // Elliptic pieces about one centre with one radius: a point well inside
-  // one's range that lies well inside the other's means they overlap.
+  // Elliptic pieces of one ellipse: a point well inside one's range that
+  // lies well inside the other's means they overlap.
   for (size_t i = 0; i < p.arcs.size(); ++i) {
     for (size_t j = 0; j < p.arcs.size(); ++j) {
       const TTraceArc& a = p.arcs[i];
       const TTraceArc& b = p.arcs[j];
       if (i == j || std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol ||
-          std::fabs(a.r - b.r) > tol) {
+          std::fabs(a.r - b.r) > tol || !OneEllipse(a, b, tol)) {
         continue;
       }
       const double sb = SweepDeg(b);
@@ -377,6 +402,40 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
                              [&](const TTraceArc& p, const TTraceArc& q) { return curveKey(p) == curveKey(q); }),
                  b.curves.end());
   return b;
+}
+
+// Whether collinear pieces s and t (within tol) that share a stretch lie
+// along two solids' edges that are not on one line (neither edge's ends both
+// within tol of the other's line), and share no more than the stretch where
+// those edges' lines run within the tracer's margin (4e-10, widened by 1e-12
+// of the coordinates) of each other: twice the margin over the sine of the
+// angle between them.
+inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTraceSeg& t,
+                            double tol) {
+  auto along = [&b, tol](const TTraceSeg& piece) {
+    std::vector<const TTraceSeg*> out;
+    for (const TTraceSeg& e : b.edges) {
+      const double len = LineLength(e);
+      if (!(len > 0.0) || !Collinear(e, piece, tol)) continue;
+      const double dx = (e.x2 - e.x1) / len, dy = (e.y2 - e.y1) / len;
+      const double u1 = (piece.x1 - e.x1) * dx + (piece.y1 - e.y1) * dy;
+      const double u2 = (piece.x2 - e.x1) * dx + (piece.y2 - e.y1) * dy;
+      if (std::min(u1, u2) >= -tol && std::max(u1, u2) <= len + tol) out.push_back(&e);
+    }
+    return out;
+  };
+  const double shared = SharedLength(s, t);
+  const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
+  const double margin = 4e-10 + 1e-12 * size;
+  for (const TTraceSeg* e : along(s)) {
+    for (const TTraceSeg* f : along(t)) {
+      if (Collinear(*e, *f, tol) || Collinear(*f, *e, tol)) continue;
+      const double ex = e->x2 - e->x1, ey = e->y2 - e->y1, fx = f->x2 - f->x1, fy = f->y2 - f->y1;
+      const double sine = std::fabs(ex * fy - ey * fx) / (LineLength(*e) * LineLength(*f));
+      if (shared * sine <= 2.0 * margin) return true;
+    }
+  }
+  return false;
 }
 
 // Every straight piece is covered by solids' straight edges on its line
