@@ -38,6 +38,50 @@ bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
   return ax * bx + ay * by < 0.0;
 }
 
+// The start and the end of member k of a run, in the run's direction.
+std::array<double, 2> RunStart(const std::vector<TTraceSeg>& line,
+                               const std::vector<std::pair<int32_t, bool>>& run, size_t k) {
+  const TTraceSeg& l = line[static_cast<size_t>(run[k].first)];
+  return run[k].second ? std::array<double, 2>{l.x2, l.y2} : std::array<double, 2>{l.x1, l.y1};
+}
+std::array<double, 2> RunEnd(const std::vector<TTraceSeg>& line,
+                             const std::vector<std::pair<int32_t, bool>>& run, size_t k) {
+  const TTraceSeg& l = line[static_cast<size_t>(run[k].first)];
+  return run[k].second ? std::array<double, 2>{l.x1, l.y1} : std::array<double, 2>{l.x2, l.y2};
+}
+
+// Members [from, to) of a run made one line, from the first's start to the
+// last's end: the first member's line with those ends, its filled side
+// turned where it runs against the run.
+TTraceSeg RunLine(const std::vector<TTraceSeg>& line,
+                  const std::vector<std::pair<int32_t, bool>>& run, size_t from, size_t to) {
+  assert(from < to && to <= run.size());
+  TTraceSeg joined = line[static_cast<size_t>(run[from].first)];
+  const std::array<double, 2> a = RunStart(line, run, from), b = RunEnd(line, run, to - 1);
+  joined.x1 = a[0];
+  joined.y1 = a[1];
+  joined.x2 = b[0];
+  joined.y2 = b[1];
+  if (run[from].second) joined.side = static_cast<int8_t>(-joined.side);
+  return joined;
+}
+
+// Every end point of members [from, to) of a run lies within the tolerance
+// of the line from the first's start to the last's end.
+bool StraightRun(const std::vector<TTraceSeg>& line,
+                 const std::vector<std::pair<int32_t, bool>>& run, size_t from, size_t to) {
+  assert(from < to && to <= run.size());
+  const std::array<double, 2> a = RunStart(line, run, from), b = RunEnd(line, run, to - 1);
+  const double dx = b[0] - a[0], dy = b[1] - a[1], len = std::hypot(dx, dy);
+  if (!std::isfinite(len)) return true;  // as the links were judged
+  for (size_t k = from; k < to; ++k) {
+    for (const std::array<double, 2>& p : {RunStart(line, run, k), RunEnd(line, run, k)}) {
+      if (std::fabs(dx * (p[1] - a[1]) - dy * (p[0] - a[0])) > kTol * len) return false;
+    }
+  }
+  return true;
+}
+
 void JoinLines(TTrace& trace) {
   const size_t n = trace.LineCount();
   // The lines, with their own coordinates; the edge list goes at once.
@@ -109,14 +153,25 @@ void JoinLines(TTrace& trace) {
   // Each run of joined lines becomes one line where its first line stands,
   // in that line's direction, from the far end behind its start to the far
   // end beyond its end. A run that closes on itself stays as it is.
+  //
+  // Each link is judged on its own, and a line far shorter than the
+  // tolerance's reach has a direction the tolerance says little about: a
+  // chain could turn a corner through it (a side, a tiny piece along it,
+  // another side at an angle), and the one line would leave both sides. So
+  // every end point of a run must lie within the tolerance of the line it
+  // becomes; a run where one does not is cut into the longest stretches,
+  // from its start on, whose end points do (StraightRun).
   std::vector<char> used(n, 0);
   std::vector<TTraceSeg> out;
   out.reserve(n);
+  std::vector<std::pair<int32_t, bool>> run, behind;  // line, and whether it runs against the run
   for (size_t i = 0; i < n; ++i) {
     if (used[i]) continue;
     used[i] = 1;
     TTraceSeg joined = line[i];
     bool closed = false;
+    run.assign(1, {static_cast<int32_t>(i), false});
+    behind.clear();
     // Forward from the end point (end 1), then backward from the start.
     std::array<double, 2> tail{line[i].x2, line[i].y2};
     for (int32_t from = static_cast<int32_t>(2 * i + 1); next[static_cast<size_t>(from)] >= 0;) {
@@ -126,6 +181,7 @@ void JoinLines(TTrace& trace) {
         break;
       }
       used[static_cast<size_t>(to / 2)] = 1;
+      run.push_back({to / 2, to % 2 == 1});
       tail = Far(line[static_cast<size_t>(to / 2)], to % 2);
       from = to ^ 1;
     }
@@ -135,15 +191,26 @@ void JoinLines(TTrace& trace) {
         const int32_t to = next[static_cast<size_t>(from)];
         if (used[static_cast<size_t>(to / 2)]) break;
         used[static_cast<size_t>(to / 2)] = 1;
+        behind.push_back({to / 2, to % 2 == 0});
         head = Far(line[static_cast<size_t>(to / 2)], to % 2);
         from = to ^ 1;
       }
     }
-    joined.x1 = head[0];
-    joined.y1 = head[1];
-    joined.x2 = tail[0];
-    joined.y2 = tail[1];
-    out.push_back(joined);
+    run.insert(run.begin(), behind.rbegin(), behind.rend());
+    if (closed || StraightRun(line, run, 0, run.size())) {
+      joined.x1 = head[0];
+      joined.y1 = head[1];
+      joined.x2 = tail[0];
+      joined.y2 = tail[1];
+      out.push_back(joined);
+      continue;
+    }
+    for (size_t s = 0; s < run.size();) {
+      size_t e = s + 1;
+      while (e < run.size() && StraightRun(line, run, s, e + 1)) ++e;
+      out.push_back(RunLine(line, run, s, e));
+      s = e;
+    }
   }
   trace.segs = std::move(out);
   trace.form = TTrace::TForm::kFlat;
