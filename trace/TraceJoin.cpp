@@ -27,14 +27,18 @@ std::array<double, 2> Far(const TTraceSeg& s, int end) {
 // a and b go on from the point p on one line in opposite directions: both
 // far ends lie within the tolerance of the line through the other's far end
 // and p, on opposite sides of p.
+// With `both`, each far end lies within the tolerance of the other's line;
+// without, the shorter's far end of the longer's line (a short piece ending
+// a little off the line still goes on along it).
 bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
-               const std::array<double, 2>& b) {
+               const std::array<double, 2>& b, bool both = false) {
   const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
   const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
   if (!(la > 0.0) || !(lb > 0.0) || !std::isfinite(la + lb)) return false;
   const double cross = ax * by - ay * bx;
-  // The distance of each far end from the line through the other.
-  if (std::fabs(cross) > kTol * std::max(la, lb)) return false;
+  // The distance of a far end from the line through the other is |cross|
+  // over the other's length.
+  if (std::fabs(cross) > kTol * (both ? std::min(la, lb) : std::max(la, lb))) return false;
   return ax * bx + ay * by < 0.0;
 }
 
@@ -123,7 +127,10 @@ void JoinLines(TTrace& trace) {
     }
   }
   // Per line end, the line end it continues into: the one end at its point
-  // that goes on along its line, where exactly one does.
+  // that goes on along its line, where exactly one does; where several do
+  // (a piece far shorter than the tolerance's reach goes on along lines at
+  // an angle), the one whose line it lies on both ways, where exactly one
+  // does.
   std::vector<int32_t> next(2 * n, -1);
   for (size_t p = 0; p + 1 < start.size(); ++p) {
     const int32_t b = start[p], e = start[p + 1];
@@ -133,16 +140,22 @@ void JoinLines(TTrace& trace) {
       const TTraceSeg& lu = line[static_cast<size_t>(eu / 2)];
       const std::array<double, 2> pu = eu % 2 == 0 ? std::array<double, 2>{lu.x1, lu.y1}
                                                    : std::array<double, 2>{lu.x2, lu.y2};
-      int32_t match = -1, matches = 0;
+      int32_t match = -1, matches = 0, strict = -1, stricts = 0;
       for (int32_t v = b; v < e; ++v) {
         const int32_t ev = ends[static_cast<size_t>(v)];
         if (ev / 2 == eu / 2) continue;
-        if (Continues(pu, Far(lu, eu % 2), Far(line[static_cast<size_t>(ev / 2)], ev % 2))) {
+        const std::array<double, 2> fu = Far(lu, eu % 2), fv = Far(line[static_cast<size_t>(ev / 2)], ev % 2);
+        if (Continues(pu, fu, fv)) {
           match = ev;
           ++matches;
+          if (Continues(pu, fu, fv, true)) {
+            strict = ev;
+            ++stricts;
+          }
         }
       }
       if (matches == 1) next[static_cast<size_t>(eu)] = match;
+      if (matches > 1 && stricts == 1) next[static_cast<size_t>(eu)] = strict;
     }
   }
   // Links both ways only.

@@ -441,7 +441,9 @@ inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTrac
 // Every straight piece is covered by solids' straight edges on its line
 // (within tol), and every elliptic piece lies on solids' curves: nine points
 // along it, each within tol of a curve and within its range (widened by
-// tolDeg). Pieces shorter than tol are not judged.
+// tolDeg). Pieces shorter than tol are not judged, nor elliptic pieces whose
+// whole ellipse lies within tol of its centre (their parameters are lost in
+// the rounding of the centre).
 inline std::string FindOffBoundary(const Pieces& p, const Boundaries& b, double tol,
                                    double tolDeg) {
   std::vector<std::pair<double, double>> cover;
@@ -465,6 +467,7 @@ inline std::string FindOffBoundary(const Pieces& p, const Boundaries& b, double 
     if (reach < len) return "a straight piece off every solid's edge: " + Describe(s);
   }
   for (const TTraceArc& a : p.arcs) {
+    if (std::fabs(a.r) * std::max(1.0, a.circle ? 1.0 : std::fabs(a.h)) <= tol) continue;
     const double sweep = SweepDeg(a);
     for (int k = 0; k <= 8; ++k) {
       const double t = StartDeg(a) + sweep * k / 8.0;
