@@ -249,9 +249,23 @@ inline std::string FindOverlap(const Pieces& p, double tol, double share, double
   return {};
 }
 
+// Whether the pieces from point q to a and from q to b go on along one line
+// in opposite directions, as the join takes them: each far end within the
+// tracer's tolerance (1e-10) of the line through q and the other.
+inline bool GoesOn(Pt q, Pt a, Pt b) {
+  const double ax = a.x - q.x, ay = a.y - q.y, bx = b.x - q.x, by = b.y - q.y;
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  return std::fabs(ax * by - ay * bx) <= 1e-10 * std::min(la, lb) && ax * bx + ay * by < 0.0;
+}
+
 // Joined: no two straight pieces on one line (within tol) meet end to end,
 // and no two elliptic pieces of one ellipse (all its values within tol; the
 // angles within 1e-9 degrees) do: the end of one at the start of the other.
+// The join takes a line on through a point only where one piece goes on
+// along it there: two pieces of one line are not judged where a third piece
+// ends at their point (within the tracer's tolerance, 1e-10 in each
+// coordinate) and goes on along either.
 inline std::string FindUnjoined(const Pieces& p, double tol) {
   for (size_t i = 0; i < p.arcs.size(); ++i) {
     const TTraceArc& a = p.arcs[i];
@@ -281,11 +295,29 @@ inline std::string FindUnjoined(const Pieces& p, double tol) {
         continue;
       }
       const Pt ae[2] = {{a.x1, a.y1}, {a.x2, a.y2}}, be[2] = {{b.x1, b.y1}, {b.x2, b.y2}};
-      bool meet = false;
-      for (const Pt& u : ae) {
-        for (const Pt& v : be) meet = meet || Dist(u, v) <= tol;
+      int meet = -1;  // 2 * (a's end) + (b's end) where they meet
+      for (int u = 0; u < 2; ++u) {
+        for (int v = 0; v < 2; ++v) {
+          if (meet < 0 && Dist(ae[u], be[v]) <= tol) meet = 2 * u + v;
+        }
       }
-      if (meet && Collinear(a, b, tol) && Collinear(b, a, tol) && SharedLength(a, b) <= tol) {
+      if (meet < 0 || !Collinear(a, b, tol) || !Collinear(b, a, tol) || SharedLength(a, b) > tol) {
+        continue;
+      }
+      const Pt q = ae[meet / 2], farA = ae[1 - meet / 2], farB = be[1 - meet % 2];
+      bool third = false;
+      for (size_t k = 0; k < p.lines.size() && !third; ++k) {
+        const TTraceSeg& c = p.lines[k];
+        if (k == i || k == j || !Written(c)) continue;
+        const Pt ce[2] = {{c.x1, c.y1}, {c.x2, c.y2}};
+        for (int w = 0; w < 2; ++w) {
+          if (std::fabs(ce[w].x - q.x) < 1e-10 && std::fabs(ce[w].y - q.y) < 1e-10 &&
+              (GoesOn(q, farA, ce[1 - w]) || GoesOn(q, farB, ce[1 - w]))) {
+            third = true;
+          }
+        }
+      }
+      if (!third) {
         return "straight pieces on one line meet end to end: " + Describe(a) + " and " +
                Describe(b);
       }
@@ -379,7 +411,9 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
   for (int32_t i = 0; i < JG.EntSldGN; ++i) AddRound(b, TraceOutlineRing2(JG.EntSldG[static_cast<size_t>(i)]));
   // A solid drawn many times has its boundary once: the checks look at each
   // boundary for every piece. Compared bit for bit, as numbers that are not
-  // finite have no order.
+  // finite have no order. A few boundaries are left as they are: sorting
+  // them costs more than looking at them.
+  if (b.edges.size() + b.curves.size() <= 64) return b;
   auto bits = [](double v) {
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
