@@ -2,7 +2,8 @@
 // straight into a store (no exchange file, no reader), traced with options
 // drawn from it, and the trace model checked:
 //   - every number of every piece is finite;
-//   - a second trace of the same store gives the same model, bit for bit;
+//   - a second trace of the same store gives the same model, bit for bit
+//     (for one input in eight);
 //   - every piece lies on some solid's boundary (straight pieces covered by
 //     solids' edges on their line, elliptic ones on solids' curves);
 //   - with merge, outline or colour borders, no two straight pieces overlap;
@@ -32,10 +33,12 @@
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
 //            (kMaxRepeated copies in all at most).
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
-// tracer's case file (tests/data/tracer/cases.txt), angles in radians.
+// tracer's case file (tests/data/tracer/cases.txt), angles in radians, then
+// the pieces written.
 // A coordinate byte b is b as a signed number halved (within 64 of 0), or in
 // the grid mode the signed number's remainder by 33.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +50,6 @@
 #include <vector>
 
 #include "../tests/tracer/TracePieceChecks.h"
-#include "../tests/tracer/TracerTestUtil.h"
 #include "JwwGaibu.h"
 #include "Tracer.h"
 
@@ -55,18 +57,24 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 // Solids read from one input, and copies of them: enough for every case of
-// overlap and for crowds of copies, few enough for many inputs a second
-// (the unit tests trace a solid drawn ten thousand times).
+// overlap and for crowds of copies (more candidates than the union's crowd
+// of 16), few enough for a thousand inputs a second under the sanitizers
+// (the unit tests trace a solid drawn ten thousand times). While fuzzing,
+// fuzz/geometry.options bounds an input to a few solids; the corpus holds
+// longer ones. Copies cost the most: each is a candidate of every piece.
 constexpr int kMaxSolids = 48;
-constexpr int kMaxRepeated = 64;
+constexpr int kMaxRepeated = 20;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "geometry property violated: %s\n", what.c_str());
   std::abort();
 }
 
-void Check(bool ok, const std::string& what) {
-  if (!ok) Fail(what);
+// what() describes the fault; made only where there is one, as a check
+// runs for every piece of every input.
+template <class What>
+void Check(bool ok, What&& what) {
+  if (!ok) Fail(what());
 }
 
 struct TOptionSet {
@@ -111,9 +119,19 @@ struct TRead {
   bool kindOrder = true;
 };
 
+// A new last element of one of the store's arrays, the array just as long
+// as its count: the store's own AppendSlot makes room for a thousand at
+// once, which costs more than the trace of a few solids.
+template <class T>
+T& Append(std::vector<T>& arr, int32_t& count) {
+  assert(arr.size() == static_cast<size_t>(count));
+  arr.resize(static_cast<size_t>(++count));
+  return arr.back();
+}
+
 // The solid just appended, also as the last entry of the store's order list.
 void Order(TJGdata& JG, int32_t yn, int32_t count) {
-  TJwwEntNo& e = TJGdata::AppendSlot(JG.EntNo, JG.EntN);
+  TJwwEntNo& e = Append(JG.EntNo, JG.EntN);
   e.yn = yn;
   e.no = count - 1;
 }
@@ -137,7 +155,7 @@ TRead ReadSolids(TJGdata& JG, Bytes& in) {
       // A copy first: appending may move the array.
       auto again = [&JG](auto& array, int32_t& count, int32_t yn) {
         const auto copy = array[static_cast<size_t>(count - 1)];
-        TJGdata::AppendSlot(array, count) = copy;
+        Append(array, count) = copy;
         Order(JG, yn, count);
       };
       for (int i = 0; i < n && lastKind >= 0 && repeated < kMaxRepeated; ++i, ++repeated) {
@@ -175,15 +193,18 @@ TRead ReadSolids(TJGdata& JG, Bytes& in) {
       const int n = kind <= 2 ? 8 : 6;
       for (int i = 0; i < n; ++i) v[i] = coord();
       if (n == 8) {
-        tracer_test::AddQuad(JG, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-        JG.EntSld4[JG.EntSld4N - 1].att.Col = col;
-        JG.EntSld4[JG.EntSld4N - 1].Color = rgb;
+        TJwwEntSld4& s = Append(JG.EntSld4, JG.EntSld4N);
+        s.x1 = v[0], s.y1 = v[1], s.x2 = v[2], s.y2 = v[3], s.x3 = v[4], s.y3 = v[5];
+        s.x4 = v[6], s.y4 = v[7];
+        s.att.Col = col;
+        s.Color = rgb;
         Order(JG, ykSld4, JG.EntSld4N);
         lastKind = 1;
       } else {
-        tracer_test::AddTri(JG, v[0], v[1], v[2], v[3], v[4], v[5]);
-        JG.EntSld3[JG.EntSld3N - 1].att.Col = col;
-        JG.EntSld3[JG.EntSld3N - 1].Color = rgb;
+        TJwwEntSld3& s = Append(JG.EntSld3, JG.EntSld3N);
+        s.x1 = v[0], s.y1 = v[1], s.x2 = v[2], s.y2 = v[3], s.x3 = v[4], s.y3 = v[5];
+        s.att.Col = col;
+        s.Color = rgb;
         Order(JG, ykSld3, JG.EntSld3N);
         lastKind = 0;
       }
@@ -203,14 +224,17 @@ TRead ReadSolids(TJGdata& JG, Bytes& in) {
     r.scale = std::max(r.scale, std::max(std::fabs(cx), std::fabs(cy)) +
                                     2.0 * std::max(cr, last / 4.0 * factor));
     if (kind == 5) {
-      tracer_test::AddCircle(JG, cx, cy, cr, he, ka, sa, da, kCodes[last & 7]);
-      JG.EntSldC[JG.EntSldCN - 1].att.Col = col;
-      JG.EntSldC[JG.EntSldCN - 1].Color = rgb;
+      TJwwEntSldC& s = Append(JG.EntSldC, JG.EntSldCN);
+      s.cx = cx, s.cy = cy, s.cr = cr, s.he = he, s.ka = ka, s.sa = sa, s.da = da;
+      s.fl = kCodes[last & 7];
+      s.att.Col = col;
+      s.Color = rgb;
       Order(JG, ykSldC, JG.EntSldCN);
       lastKind = 2;
     } else {
-      tracer_test::AddRing(JG, kind == 7, cx, cy, cr, he, ka, sa, da, last / 4.0 * factor);
-      auto& s = kind == 7 ? JG.EntSldG[JG.EntSldGN - 1] : JG.EntSldO[JG.EntSldON - 1];
+      TJwwEntSldD& s = kind == 7 ? Append(JG.EntSldG, JG.EntSldGN) : Append(JG.EntSldO, JG.EntSldON);
+      s.cx = cx, s.cy = cy, s.cr = cr, s.he = he, s.ka = ka, s.sa = sa, s.da = da;
+      s.ri = last / 4.0 * factor;
       s.att.Col = col;
       s.Color = rgb;
       Order(JG, kind == 7 ? ykSldG : ykSldO, kind == 7 ? JG.EntSldGN : JG.EntSldON);
@@ -240,39 +264,42 @@ bool Same(const TTraceArc& a, const TTraceArc& b) {
 }
 
 void CheckSameModel(const TTrace& a, const TTrace& b) {
-  Check(a.LineCount() == b.LineCount(), "two traces differ in their number of straight pieces");
+  Check(a.LineCount() == b.LineCount(),
+        [] { return std::string("two traces differ in their number of straight pieces"); });
   for (size_t i = 0; i < a.LineCount(); ++i) {
-    Check(Same(a.Line(i), b.Line(i)), "two traces differ at straight piece " + std::to_string(i));
+    Check(Same(a.Line(i), b.Line(i)),
+          [&] { return std::string("two traces differ at straight piece " + std::to_string(i)); });
   }
   Check(a.arcs.solids.size() == b.arcs.solids.size() &&
             a.arcs.pieces.size() == b.arcs.pieces.size(),
-        "two traces differ in their number of elliptic pieces");
+        [] { return std::string("two traces differ in their number of elliptic pieces"); });
   for (size_t i = 0; i < a.arcs.solids.size(); ++i) {
     Check(a.arcs.solids[i].kind == b.arcs.solids[i].kind &&
               a.arcs.solids[i].index == b.arcs.solids[i].index,
-          "two traces differ at round solid " + std::to_string(i));
+          [&] { return std::string("two traces differ at round solid " + std::to_string(i)); });
   }
   for (size_t i = 0; i < a.arcs.pieces.size(); ++i) {
     Check(Same(a.arcs.pieces[i], b.arcs.pieces[i]),
-          "two traces differ at elliptic piece " + std::to_string(i));
+          [&] { return std::string("two traces differ at elliptic piece " + std::to_string(i)); });
   }
-  Check(a.chains.size() == b.chains.size(), "two traces differ in their chains");
+  Check(a.chains.size() == b.chains.size(),
+        [] { return std::string("two traces differ in their chains"); });
   for (size_t i = 0; i < a.chains.size(); ++i) {
     Check(a.chains[i].line == b.chains[i].line && a.chains[i].reversed == b.chains[i].reversed &&
               a.chains[i].last == b.chains[i].last,
-          "two traces differ at chain link " + std::to_string(i));
+          [&] { return std::string("two traces differ at chain link " + std::to_string(i)); });
   }
 }
 
 void CheckFinite(const trace_check::Pieces& p) {
   for (const TTraceSeg& s : p.lines) {
     Check(std::isfinite(s.x1) && std::isfinite(s.y1) && std::isfinite(s.x2) && std::isfinite(s.y2),
-          "a number that is not finite: " + trace_check::Describe(s));
+          [&] { return std::string("a number that is not finite: " + trace_check::Describe(s)); });
   }
   for (const TTraceArc& a : p.arcs) {
     Check(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.r) && std::isfinite(a.sa) &&
               std::isfinite(a.ea) && std::isfinite(a.h) && std::isfinite(a.ka),
-          "a number that is not finite: " + trace_check::Describe(a));
+          [&] { return std::string("a number that is not finite: " + trace_check::Describe(a)); });
   }
 }
 
@@ -324,9 +351,10 @@ void CheckSides(const TJGdata& JG, const trace_check::Pieces& p, bool colours,
     const double mx = s.x1 + f * (s.x2 - s.x1), my = s.y1 + f * (s.y2 - s.y1);
     const int64_t left = Seen(JG, {mx + nx, my + ny}), right = Seen(JG, {mx - nx, my - ny});
     const bool divides = colours ? left != right : (left >= 0) != (right >= 0);
-    Check(divides, trace_check::Describe(s) + " divides nothing: " +
-                       (colours ? "the same colour" : left >= 0 ? "filled" : "empty") +
-                       " on both sides" + with);
+    Check(divides, [&] {
+      const char* seen = colours ? "the same colour" : left >= 0 ? "filled" : "empty";
+      return trace_check::Describe(s) + " divides nothing: " + seen + " on both sides" + with;
+    });
   }
 }
 
@@ -335,9 +363,8 @@ void CheckSides(const TJGdata& JG, const trace_check::Pieces& p, bool colours,
 // no crossing of whole coordinates within 32 of 0 can fall on, and only
 // where no other side passes within 1e-7 (so that points 1e-8 off the side
 // see only it). Up to 200 sides, as the cost grows with their square.
-void CheckComplete(const TJGdata& JG, const trace_check::Pieces& p, bool colours,
-                   const std::string& with) {
-  const trace_check::Boundaries b = trace_check::SolidBoundaries(JG);
+void CheckComplete(const TJGdata& JG, const trace_check::Boundaries& b,
+                   const trace_check::Pieces& p, bool colours, const std::string& with) {
   if (b.edges.size() > 200) return;
   for (const TTraceSeg& e : b.edges) {
     const double len = trace_check::LineLength(e);
@@ -358,9 +385,12 @@ void CheckComplete(const TJGdata& JG, const trace_check::Pieces& p, bool colours
       if (!divides) continue;
       bool written = false;
       for (const TTraceSeg& s : p.lines) written = written || trace_check::SegmentDistance(s, q) < 1e-9;
-      Check(written, "nothing written at " + trace_check::Num(q.x) + " " + trace_check::Num(q.y) +
-                         " on " + trace_check::Describe(e) + ", which divides " +
-                         (colours ? "two colours" : "filled from empty") + with);
+      Check(written, [&] {
+        return std::string("nothing written at " + trace_check::Num(q.x) + " " +
+                           trace_check::Num(q.y) + " on " + trace_check::Describe(e) +
+                           ", which divides " + (colours ? "two colours" : "filled from empty") +
+                           with);
+      });
     }
   }
 }
@@ -395,6 +425,12 @@ void Dump(const TJGdata& JG, const TRead& read, const char* options) {
   rings("ring2", JG.EntSldG.data(), JG.EntSldGN);
 }
 
+// The pieces written, to stderr, after the solids.
+void DumpPieces(const trace_check::Pieces& p) {
+  for (const TTraceSeg& s : p.lines) std::fprintf(stderr, "  %s\n", trace_check::Describe(s).c_str());
+  for (const TTraceArc& a : p.arcs) std::fprintf(stderr, "  %s\n", trace_check::Describe(a).c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -408,33 +444,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (std::getenv("VEXA_FUZZ_DUMP") != nullptr) Dump(JG, read, set.name);
   const TTrace trace = TraceSolids(JG, o);
-  CheckSameModel(trace, TraceSolids(JG, o));
+  // The second trace doubles the cost of an input: one input in eight, by a
+  // hash of its bytes (so that a find is found again), is traced twice.
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  if (hash % 8 == 0) CheckSameModel(trace, TraceSolids(JG, o));
   const trace_check::Pieces pieces = trace_check::CollectPieces(JG, trace);
   CheckFinite(pieces);
 
-  const std::string off = trace_check::FindOffBoundary(
-      pieces, trace_check::SolidBoundaries(JG), 1e-7 * read.scale, 1e-6);
-  Check(off.empty(), off + with);
+  if (std::getenv("VEXA_FUZZ_DUMP") != nullptr) DumpPieces(pieces);
+  const trace_check::Boundaries bounds = trace_check::SolidBoundaries(JG);
+  const std::string off = trace_check::FindOffBoundary(pieces, bounds, 1e-7 * read.scale, 1e-6);
+  Check(off.empty(), [&] { return std::string(off + with); });
 
   if (read.scale > 1e3) return 0;  // rounding may reach the fine tolerances below
   const bool apart = o.merge || o.outline || o.colours;  // pieces that may not overlap
   if (apart) {
     trace_check::Pieces judged = pieces;
     if (!o.outline && !o.colours) judged.arcs.clear();  // merge leaves the curves alone
-    const std::string overlap = trace_check::FindOverlap(judged, 2e-11, 1e-9, 1e-6);
-    Check(overlap.empty(), overlap + with);
+    const std::string overlap = trace_check::FindOverlap(judged, 2e-11, 1e-9, 1e-6, &bounds);
+    Check(overlap.empty(), [&] { return std::string(overlap + with); });
   }
   if (o.join && apart) {
     const std::string unjoined = trace_check::FindUnjoined(pieces, 2e-11);
-    Check(unjoined.empty(), unjoined + with);
+    Check(unjoined.empty(), [&] { return std::string(unjoined + with); });
   }
   if (read.grid && (o.outline || o.colours) && (read.kindOrder || !o.colours)) {
     CheckSides(JG, pieces, o.colours, with);
-    CheckComplete(JG, pieces, o.colours, with);
+    CheckComplete(JG, bounds, pieces, o.colours, with);
   }
   if (o.outline && !o.colours && read.grid) {
     const std::string open = trace_check::FindOpenEnd(pieces, 1e-9);
-    Check(open.empty(), open + with);
+    Check(open.empty(), [&] { return std::string(open + with); });
   }
   return 0;
 }
@@ -444,3 +485,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" const char* __ubsan_default_options() {
   return "halt_on_error=1:print_stacktrace=1";
 }
+
+// Where a block was allocated and freed is kept to five calls, not thirty:
+// walking the stack at every allocation took a sixth of the time of an
+// input. A find is run again with ASAN_OPTIONS=malloc_context_size=30 for
+// the whole stacks.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=5"; }

@@ -2,8 +2,9 @@
 # Runs every fuzzer of a build briefly on a copy of its corpus, so that the
 # corpus in the tree is never changed: run-briefly.sh [BUILD_DIR] [SECONDS].
 # A fuzzer fuzz/NAME.cpp (program fuzz_NAME) takes fuzz/corpus/NAME and, when
-# present, the dictionary fuzz/NAME.dict. Fails on the first fuzzer that finds
-# a fault.
+# present, the dictionary fuzz/NAME.dict and the options in fuzz/NAME.options
+# (libFuzzer flags such as -max_len=200, one a line; # starts a comment).
+# Fails on the first fuzzer that finds a fault.
 set -euo pipefail
 # Stop at the first report of undefined behaviour instead of printing it and going on.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
@@ -28,6 +29,13 @@ for program in "$build"/fuzz/fuzz_*; do
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
         -artifact_prefix="$work/")
   if [ -f "$here/$name.dict" ]; then args+=(-dict="$here/$name.dict"); fi
+  if [ -f "$here/$name.options" ]; then
+    while read -r option; do
+      option=${option%%#*}
+      option=${option//[[:space:]]/}
+      [ -n "$option" ] && args+=("$option")
+    done <"$here/$name.options"
+  fi
   echo "== $name: ${seconds}s on $(ls "$work/corpus" | wc -l) corpus files"
   if ! "$program" "${args[@]}" "$work/corpus" >"$work/log" 2>&1; then
     tail -n 40 "$work/log"

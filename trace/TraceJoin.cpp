@@ -27,15 +27,63 @@ std::array<double, 2> Far(const TTraceSeg& s, int end) {
 // a and b go on from the point p on one line in opposite directions: both
 // far ends lie within the tolerance of the line through the other's far end
 // and p, on opposite sides of p.
+// With `both`, each far end lies within the tolerance of the other's line;
+// without, the shorter's far end of the longer's line (a short piece ending
+// a little off the line still goes on along it).
 bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
-               const std::array<double, 2>& b) {
+               const std::array<double, 2>& b, bool both = false) {
   const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
   const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
   if (!(la > 0.0) || !(lb > 0.0) || !std::isfinite(la + lb)) return false;
   const double cross = ax * by - ay * bx;
-  // The distance of each far end from the line through the other.
-  if (std::fabs(cross) > kTol * std::max(la, lb)) return false;
+  // The distance of a far end from the line through the other is |cross|
+  // over the other's length.
+  if (std::fabs(cross) > kTol * (both ? std::min(la, lb) : std::max(la, lb))) return false;
   return ax * bx + ay * by < 0.0;
+}
+
+// The start and the end of member k of a run, in the run's direction.
+std::array<double, 2> RunStart(const std::vector<TTraceSeg>& line,
+                               const std::vector<std::pair<int32_t, bool>>& run, size_t k) {
+  const TTraceSeg& l = line[static_cast<size_t>(run[k].first)];
+  return run[k].second ? std::array<double, 2>{l.x2, l.y2} : std::array<double, 2>{l.x1, l.y1};
+}
+std::array<double, 2> RunEnd(const std::vector<TTraceSeg>& line,
+                             const std::vector<std::pair<int32_t, bool>>& run, size_t k) {
+  const TTraceSeg& l = line[static_cast<size_t>(run[k].first)];
+  return run[k].second ? std::array<double, 2>{l.x1, l.y1} : std::array<double, 2>{l.x2, l.y2};
+}
+
+// Members [from, to) of a run made one line, from the first's start to the
+// last's end: the first member's line with those ends, its filled side
+// turned where it runs against the run.
+TTraceSeg RunLine(const std::vector<TTraceSeg>& line,
+                  const std::vector<std::pair<int32_t, bool>>& run, size_t from, size_t to) {
+  assert(from < to && to <= run.size());
+  TTraceSeg joined = line[static_cast<size_t>(run[from].first)];
+  const std::array<double, 2> a = RunStart(line, run, from), b = RunEnd(line, run, to - 1);
+  joined.x1 = a[0];
+  joined.y1 = a[1];
+  joined.x2 = b[0];
+  joined.y2 = b[1];
+  if (run[from].second) joined.side = static_cast<int8_t>(-joined.side);
+  return joined;
+}
+
+// Every end point of members [from, to) of a run lies within the tolerance
+// of the line from the first's start to the last's end.
+bool StraightRun(const std::vector<TTraceSeg>& line,
+                 const std::vector<std::pair<int32_t, bool>>& run, size_t from, size_t to) {
+  assert(from < to && to <= run.size());
+  const std::array<double, 2> a = RunStart(line, run, from), b = RunEnd(line, run, to - 1);
+  const double dx = b[0] - a[0], dy = b[1] - a[1], len = std::hypot(dx, dy);
+  if (!std::isfinite(len)) return true;  // as the links were judged
+  for (size_t k = from; k < to; ++k) {
+    for (const std::array<double, 2>& p : {RunStart(line, run, k), RunEnd(line, run, k)}) {
+      if (std::fabs(dx * (p[1] - a[1]) - dy * (p[0] - a[0])) > kTol * len) return false;
+    }
+  }
+  return true;
 }
 
 void JoinLines(TTrace& trace) {
@@ -79,7 +127,10 @@ void JoinLines(TTrace& trace) {
     }
   }
   // Per line end, the line end it continues into: the one end at its point
-  // that goes on along its line, where exactly one does.
+  // that goes on along its line, where exactly one does; where several do
+  // (a piece far shorter than the tolerance's reach goes on along lines at
+  // an angle), the one whose line it lies on both ways, where exactly one
+  // does.
   std::vector<int32_t> next(2 * n, -1);
   for (size_t p = 0; p + 1 < start.size(); ++p) {
     const int32_t b = start[p], e = start[p + 1];
@@ -89,16 +140,22 @@ void JoinLines(TTrace& trace) {
       const TTraceSeg& lu = line[static_cast<size_t>(eu / 2)];
       const std::array<double, 2> pu = eu % 2 == 0 ? std::array<double, 2>{lu.x1, lu.y1}
                                                    : std::array<double, 2>{lu.x2, lu.y2};
-      int32_t match = -1, matches = 0;
+      int32_t match = -1, matches = 0, strict = -1, stricts = 0;
       for (int32_t v = b; v < e; ++v) {
         const int32_t ev = ends[static_cast<size_t>(v)];
         if (ev / 2 == eu / 2) continue;
-        if (Continues(pu, Far(lu, eu % 2), Far(line[static_cast<size_t>(ev / 2)], ev % 2))) {
+        const std::array<double, 2> fu = Far(lu, eu % 2), fv = Far(line[static_cast<size_t>(ev / 2)], ev % 2);
+        if (Continues(pu, fu, fv)) {
           match = ev;
           ++matches;
+          if (Continues(pu, fu, fv, true)) {
+            strict = ev;
+            ++stricts;
+          }
         }
       }
       if (matches == 1) next[static_cast<size_t>(eu)] = match;
+      if (matches > 1 && stricts == 1) next[static_cast<size_t>(eu)] = strict;
     }
   }
   // Links both ways only.
@@ -109,14 +166,25 @@ void JoinLines(TTrace& trace) {
   // Each run of joined lines becomes one line where its first line stands,
   // in that line's direction, from the far end behind its start to the far
   // end beyond its end. A run that closes on itself stays as it is.
+  //
+  // Each link is judged on its own, and a line far shorter than the
+  // tolerance's reach has a direction the tolerance says little about: a
+  // chain could turn a corner through it (a side, a tiny piece along it,
+  // another side at an angle), and the one line would leave both sides. So
+  // every end point of a run must lie within the tolerance of the line it
+  // becomes; a run where one does not is cut into the longest stretches,
+  // from its start on, whose end points do (StraightRun).
   std::vector<char> used(n, 0);
   std::vector<TTraceSeg> out;
   out.reserve(n);
+  std::vector<std::pair<int32_t, bool>> run, behind;  // line, and whether it runs against the run
   for (size_t i = 0; i < n; ++i) {
     if (used[i]) continue;
     used[i] = 1;
     TTraceSeg joined = line[i];
     bool closed = false;
+    run.assign(1, {static_cast<int32_t>(i), false});
+    behind.clear();
     // Forward from the end point (end 1), then backward from the start.
     std::array<double, 2> tail{line[i].x2, line[i].y2};
     for (int32_t from = static_cast<int32_t>(2 * i + 1); next[static_cast<size_t>(from)] >= 0;) {
@@ -126,6 +194,7 @@ void JoinLines(TTrace& trace) {
         break;
       }
       used[static_cast<size_t>(to / 2)] = 1;
+      run.push_back({to / 2, to % 2 == 1});
       tail = Far(line[static_cast<size_t>(to / 2)], to % 2);
       from = to ^ 1;
     }
@@ -135,15 +204,26 @@ void JoinLines(TTrace& trace) {
         const int32_t to = next[static_cast<size_t>(from)];
         if (used[static_cast<size_t>(to / 2)]) break;
         used[static_cast<size_t>(to / 2)] = 1;
+        behind.push_back({to / 2, to % 2 == 0});
         head = Far(line[static_cast<size_t>(to / 2)], to % 2);
         from = to ^ 1;
       }
     }
-    joined.x1 = head[0];
-    joined.y1 = head[1];
-    joined.x2 = tail[0];
-    joined.y2 = tail[1];
-    out.push_back(joined);
+    run.insert(run.begin(), behind.rbegin(), behind.rend());
+    if (closed || StraightRun(line, run, 0, run.size())) {
+      joined.x1 = head[0];
+      joined.y1 = head[1];
+      joined.x2 = tail[0];
+      joined.y2 = tail[1];
+      out.push_back(joined);
+      continue;
+    }
+    for (size_t s = 0; s < run.size();) {
+      size_t e = s + 1;
+      while (e < run.size() && StraightRun(line, run, s, e + 1)) ++e;
+      out.push_back(RunLine(line, run, s, e));
+      s = e;
+    }
   }
   trace.segs = std::move(out);
   trace.form = TTrace::TForm::kFlat;

@@ -105,6 +105,15 @@ double Length(const TTraceSeg& e) {
   return std::hypot(dx, dy);
 }
 
+// The size of a cache of lines met lately for a selection of n edges: n,
+// within 64 and most, rounded up to a power of two.
+size_t CacheSize(size_t n, size_t most) {
+  assert(most >= 64 && (most & (most - 1)) == 0);
+  size_t size = 64;
+  while (size < n && size < most) size *= 2;
+  return size;
+}
+
 // The groups filed in the nine cells around a line's cells (three angles,
 // three distances each), as Place walks them: the newest of each cell, -1
 // where none is or the cell cannot be had. Kept for the lines met lately, as
@@ -112,10 +121,13 @@ double Length(const TTraceSeg& e) {
 // look the same nine cells up again. A kept entry stands while no group has
 // been filed under any of its three angles since it was made: filing bumps
 // the stamp of the angle's slot (slots shared by several angles only make
-// entries go stale sooner), so an entry gives what the table would.
+// entries go stale sooner), so an entry gives what the table would. As many
+// entries as edges, within 64 and 4096 (a power of two): a small selection,
+// traced again and again, does not make and clear the whole cache each time.
 class TNeighbourhoods {
  public:
-  TNeighbourhoods() : entry_(kEntries), stamp_(kStamps, 0) {}
+  explicit TNeighbourhoods(size_t edges)
+      : entry_(CacheSize(edges, kEntries)), stamp_(CacheSize(edges, kStamps), 0) {}
 
   const int32_t* Heads(const TCellTable& table, int64_t angle, double offset) {
     int64_t cell = 0;
@@ -125,7 +137,7 @@ class TNeighbourhoods {
     const bool wraps = angle == 0 || angle == kAngleCells - 1;
     int64_t turned = kNone;
     if (wraps && !CellOf(-offset, kOffsetScale, turned)) turned = kFailed;
-    TEntry& en = entry_[static_cast<size_t>(MixPair(angle, cell)) & (kEntries - 1)];
+    TEntry& en = entry_[static_cast<size_t>(MixPair(angle, cell)) & (entry_.size() - 1)];
     const uint32_t newest = std::max({Stamp(angle == 0 ? kAngleCells - 1 : angle - 1), Stamp(angle),
                                       Stamp(angle == kAngleCells - 1 ? 0 : angle + 1)});
     if (en.angle == angle && en.cell == cell && en.turned == turned && en.made >= newest &&
@@ -164,8 +176,8 @@ class TNeighbourhoods {
     bool used = false;
     int32_t head[9];
   };
-  static size_t Slot(int64_t angle) {
-    return static_cast<size_t>(Mix(static_cast<uint64_t>(angle))) & (kStamps - 1);
+  size_t Slot(int64_t angle) const {
+    return static_cast<size_t>(Mix(static_cast<uint64_t>(angle))) & (stamp_.size() - 1);
   }
   uint32_t Stamp(int64_t angle) const { return stamp_[Slot(angle)]; }
 
@@ -354,7 +366,8 @@ struct TEnd {
 class TMerger {
  public:
   TMerger(const TRawEdges& edges, bool outline, TPieceFilter* filter, const TSolidRanks* ranks)
-      : edges_(edges), outline_(outline), filter_(filter), ranks_(ranks) {}
+      : refSeen_(CacheSize(edges.size(), kSeen)), edges_(edges), outline_(outline),
+        filter_(filter), ranks_(ranks) {}
 
   std::vector<TTraceSeg> Run() {
     Group();
@@ -434,7 +447,7 @@ class TMerger {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
     TCellTable table;
-    TNeighbourhoods near;
+    TNeighbourhoods near(n);
     std::vector<uint32_t> loose;
     edges_.ForEach([&](size_t i, const TTraceSeg& e) {
       if (Short(e.x1, e.y1, e.x2, e.y2)) return;
@@ -481,7 +494,7 @@ class TMerger {
   // Group g's reference edge; the few lines of a tiling are met again and
   // again, and kept at hand.
   const TTraceSeg& Reference(int32_t g) {
-    TSeen& s = refSeen_[static_cast<size_t>(g) & (kSeen - 1)];
+    TSeen& s = refSeen_[static_cast<size_t>(g) & (refSeen_.size() - 1)];
     if (s.group != g) {
       s.group = g;
       s.edge = edges_[static_cast<size_t>(ref_[static_cast<size_t>(g)])];
@@ -870,7 +883,7 @@ class TMerger {
     int32_t group = -1;
     TTraceSeg edge;
   };
-  std::vector<TSeen> refSeen_ = std::vector<TSeen>(kSeen);
+  std::vector<TSeen> refSeen_;  // as many as edges, within 64 and kSeen (CacheSize)
   const TRawEdges& edges_;
   const bool outline_;
   TPieceFilter* filter_;

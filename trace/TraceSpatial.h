@@ -70,9 +70,11 @@ inline uint64_t MixPair(int64_t a, int64_t b) {
 // the caller chains older items through an array of its own.
 class TCellTable {
  public:
-  // A table that takes `expected` cells before it first grows.
+  // A table that takes `expected` cells before it first grows. Small to
+  // begin with: a small selection traced again and again makes and clears
+  // it each time, and a large one grows it by doubling.
   explicit TCellTable(size_t expected = 0) {
-    size_t size = 1024;
+    size_t size = 64;
     while (size / 2 < expected) size *= 2;
     // Looked up at random: in large pages where it can be.
     vexa::AssignLarge(slot_, size, TSlot{0, 0, -1});

@@ -1207,32 +1207,44 @@ class TUnion final : public TPieceFilter {
   }
 
   // Whether two curves lie on one ellipse: centres and radii within the
-  // tolerance, and one flatness and tilt, or circles (flatness within the
-  // tolerance of 1) of any tilt.
+  // tolerance, and one tilt and flatness of one magnitude (a flatness of the
+  // other sign runs the same ellipse the other way), or circles (flatness
+  // within the tolerance of 1 or -1) of any tilt.
   static bool OneEllipse(const TEll& a, const TEll& b) {
     if (!(std::fabs(a.cx - b.cx) <= kTol && std::fabs(a.cy - b.cy) <= kTol &&
           std::fabs(a.r - b.r) <= kTol)) {
       return false;
     }
     if (CircleLike(a) && CircleLike(b)) return true;
-    return a.h == b.h && a.c == b.c && a.s == b.s;
+    return (a.h == b.h || a.h == -b.h) && a.c == b.c && a.s == b.s;
   }
-  static bool CircleLike(const TEll& e) { return std::fabs(e.h - 1.0) < kTol; }
+  static bool CircleLike(const TEll& e) { return std::fabs(std::fabs(e.h) - 1.0) < kTol; }
 
   // Curves of one ellipse: split at each other's ends; each stretch with
   // filled area on one side only goes to the first curve that covers it.
-  // Parameters are those of the first curve: a circle of another tilt has
-  // its own turned by the difference.
+  // Parameters are those of the first curve: a point at angle k + t of the
+  // drawing, k the tilt, is at parameter t of a curve with a positive
+  // flatness and -t of one with a negative flatness (which runs the ellipse
+  // the other way: `back`), so that a curve of another tilt or sign has its
+  // range turned, or turned and reversed, onto the first curve's. What each
+  // curve gives is in its own parameters again.
   void SameEllipse(const std::vector<size_t>& members, std::vector<std::vector<TGive>>& gives) {
     // Absolute parameters (radians, [0, 2 pi)) of every curve's ends.
     std::vector<double> cut{0.0};
     std::vector<TEll> ells;
+    std::vector<bool> back;
     const TEll ref = EllOf(curves_[members[0]].arc);
     for (size_t i : members) {
       TEll e = EllOf(curves_[i].arc);
       assert(OneEllipse(ref, e));
-      if (e.c != ref.c || e.s != ref.s) e.t0 += std::atan2(e.s, e.c) - std::atan2(ref.s, ref.c);
+      const bool reversed = (e.h < 0.0) != (ref.h < 0.0);
+      if (reversed) e.t0 = -(e.t0 + e.sweep);
+      if (e.c != ref.c || e.s != ref.s) {
+        const double turn = std::atan2(e.s, e.c) - std::atan2(ref.s, ref.c);
+        e.t0 += ref.h < 0.0 ? -turn : turn;
+      }
       ells.push_back(e);
+      back.push_back(reversed);
       if (!e.full) {
         cut.push_back(std::fmod(std::fmod(e.t0, kTwoPi) + kTwoPi, kTwoPi));
         cut.push_back(std::fmod(std::fmod(e.t0 + e.sweep, kTwoPi) + kTwoPi, kTwoPi));
@@ -1262,6 +1274,19 @@ class TUnion final : public TPieceFilter {
       double from = e.Past(pts[k]);
       double to = from + (pts[k + 1] - pts[k]);
       auto& list = gives[members[first]];
+      if (back[first]) {
+        // In the curve's own parameters, where the stretches come in the
+        // reverse order: this one goes on before the last.
+        const double ownFrom = e.sweep - to;
+        to = e.sweep - from;
+        from = ownFrom;
+        if (!list.empty() && std::fabs(list.back().from - to) < 1e-12 && list.back().Same(topIn, topOut)) {
+          list.back().from = from;
+        } else {
+          list.push_back({from, to, topIn, topOut});
+        }
+        continue;
+      }
       if (!list.empty() && std::fabs(list.back().to - from) < 1e-12 && list.back().Same(topIn, topOut)) {
         list.back().to = to;  // continues the last stretch
       } else {
@@ -1272,7 +1297,11 @@ class TUnion final : public TPieceFilter {
     // round a whole ellipse.
     for (size_t g = 0; g < members.size(); ++g) {
       auto& list = gives[members[g]];
-      if (ells[g].full && list.size() >= 2 && list.front().from == 0.0 &&
+      if (back[g]) std::reverse(list.begin(), list.end());
+      // A reversed curve's own start is found by a subtraction.
+      const bool fromStart = !list.empty() && (back[g] ? std::fabs(list.front().from) < 1e-12
+                                                       : list.front().from == 0.0);
+      if (ells[g].full && list.size() >= 2 && fromStart &&
           std::fabs(list.back().to - kTwoPi) < 1e-12 && list.front().Same(list.back().in, list.back().out)) {
         list.front().from = list.back().from - kTwoPi;
         list.pop_back();

@@ -174,12 +174,36 @@ inline bool Written(const TTraceSeg& s) {
   return std::fabs(s.x2 - s.x1) >= 1e-10 || std::fabs(s.y2 - s.y1) >= 1e-10;
 }
 
+struct Boundaries;
+inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTraceSeg& t,
+                            double tol);
+
+// Whether b's ellipse is a's (both within tol): five points of it lie on a's
+// ellipse, and two different ellipses meet in four points at the most.
+inline bool OneEllipse(const TTraceArc& a, const TTraceArc& b, double tol) {
+  for (int k = 0; k < 5; ++k) {
+    double t = 0.0;
+    if (!OnEllipse(a, ArcPoint(b, 72.0 * k), tol, &t)) return false;
+  }
+  return true;
+}
+
 // No two straight pieces on one line (both ends of the shorter within tol of
 // the longer's line) share a stretch longer than share, and no two elliptic
-// pieces about one centre with one radius (within tol) share a parameter
-// range wider than tolDeg. Straight pieces are compared in pairs whose boxes
-// meet, after sorting by the box.
-inline std::string FindOverlap(const Pieces& p, double tol, double share, double tolDeg) {
+// pieces of one ellipse (within tol) share a parameter range wider than
+// tolDeg. Straight pieces are compared in pairs whose boxes meet, after
+// sorting by the box.
+//
+// Where two solids' sides meet at a shallow angle, the tracer cannot tell
+// them apart near the point where they meet: each runs within its margin of
+// the other there, so that a part of one next to that point is not inside
+// the other's solid and is kept. With the solids' boundaries given (bounds),
+// pieces along two sides that are not on one line may share such a stretch
+// (ShallowCrossing). Elliptic pieces of two different ellipses likewise share
+// at most the stretch near a point where the ellipses touch, and are not
+// compared.
+inline std::string FindOverlap(const Pieces& p, double tol, double share, double tolDeg,
+                               const Boundaries* bounds = nullptr) {
   std::vector<size_t> order;
   for (size_t i = 0; i < p.lines.size(); ++i) {
     if (Written(p.lines[i]) && LineLength(p.lines[i]) > share) order.push_back(i);
@@ -195,19 +219,20 @@ inline std::string FindOverlap(const Pieces& p, double tol, double share, double
       if (std::max(b.y1, b.y2) < ay0 || std::min(b.y1, b.y2) > ay1) continue;
       const TTraceSeg& longer = LineLength(a) >= LineLength(b) ? a : b;
       const TTraceSeg& other = &longer == &a ? b : a;
-      if (Collinear(longer, other, tol) && SharedLength(longer, other) > share) {
+      if (Collinear(longer, other, tol) && SharedLength(longer, other) > share &&
+          !(bounds != nullptr && ShallowCrossing(*bounds, longer, other, tol))) {
         return "overlapping straight pieces: " + Describe(a) + " and " + Describe(b);
       }
     }
   }
-  // Elliptic pieces about one centre with one radius: a point well inside
-  // one's range that lies well inside the other's means they overlap.
+  // Elliptic pieces of one ellipse: a point well inside one's range that
+  // lies well inside the other's means they overlap.
   for (size_t i = 0; i < p.arcs.size(); ++i) {
     for (size_t j = 0; j < p.arcs.size(); ++j) {
       const TTraceArc& a = p.arcs[i];
       const TTraceArc& b = p.arcs[j];
       if (i == j || std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol ||
-          std::fabs(a.r - b.r) > tol) {
+          std::fabs(a.r - b.r) > tol || !OneEllipse(a, b, tol)) {
         continue;
       }
       const double sb = SweepDeg(b);
@@ -224,9 +249,23 @@ inline std::string FindOverlap(const Pieces& p, double tol, double share, double
   return {};
 }
 
+// Whether the pieces from point q to a and from q to b go on along one line
+// in opposite directions, as the join takes them: each far end within the
+// tracer's tolerance (1e-10) of the line through q and the other.
+inline bool GoesOn(Pt q, Pt a, Pt b) {
+  const double ax = a.x - q.x, ay = a.y - q.y, bx = b.x - q.x, by = b.y - q.y;
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  return std::fabs(ax * by - ay * bx) <= 1e-10 * std::min(la, lb) && ax * bx + ay * by < 0.0;
+}
+
 // Joined: no two straight pieces on one line (within tol) meet end to end,
 // and no two elliptic pieces of one ellipse (all its values within tol; the
 // angles within 1e-9 degrees) do: the end of one at the start of the other.
+// The join takes a line on through a point only where one piece goes on
+// along it there: two pieces of one line are not judged where a third piece
+// ends at their point (within the tracer's tolerance, 1e-10 in each
+// coordinate) and goes on along either.
 inline std::string FindUnjoined(const Pieces& p, double tol) {
   for (size_t i = 0; i < p.arcs.size(); ++i) {
     const TTraceArc& a = p.arcs[i];
@@ -256,11 +295,29 @@ inline std::string FindUnjoined(const Pieces& p, double tol) {
         continue;
       }
       const Pt ae[2] = {{a.x1, a.y1}, {a.x2, a.y2}}, be[2] = {{b.x1, b.y1}, {b.x2, b.y2}};
-      bool meet = false;
-      for (const Pt& u : ae) {
-        for (const Pt& v : be) meet = meet || Dist(u, v) <= tol;
+      int meet = -1;  // 2 * (a's end) + (b's end) where they meet
+      for (int u = 0; u < 2; ++u) {
+        for (int v = 0; v < 2; ++v) {
+          if (meet < 0 && Dist(ae[u], be[v]) <= tol) meet = 2 * u + v;
+        }
       }
-      if (meet && Collinear(a, b, tol) && Collinear(b, a, tol) && SharedLength(a, b) <= tol) {
+      if (meet < 0 || !Collinear(a, b, tol) || !Collinear(b, a, tol) || SharedLength(a, b) > tol) {
+        continue;
+      }
+      const Pt q = ae[meet / 2], farA = ae[1 - meet / 2], farB = be[1 - meet % 2];
+      bool third = false;
+      for (size_t k = 0; k < p.lines.size() && !third; ++k) {
+        const TTraceSeg& c = p.lines[k];
+        if (k == i || k == j || !Written(c)) continue;
+        const Pt ce[2] = {{c.x1, c.y1}, {c.x2, c.y2}};
+        for (int w = 0; w < 2; ++w) {
+          if (std::fabs(ce[w].x - q.x) < 1e-10 && std::fabs(ce[w].y - q.y) < 1e-10 &&
+              (GoesOn(q, farA, ce[1 - w]) || GoesOn(q, farB, ce[1 - w]))) {
+            third = true;
+          }
+        }
+      }
+      if (!third) {
         return "straight pieces on one line meet end to end: " + Describe(a) + " and " +
                Describe(b);
       }
@@ -354,7 +411,9 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
   for (int32_t i = 0; i < JG.EntSldGN; ++i) AddRound(b, TraceOutlineRing2(JG.EntSldG[static_cast<size_t>(i)]));
   // A solid drawn many times has its boundary once: the checks look at each
   // boundary for every piece. Compared bit for bit, as numbers that are not
-  // finite have no order.
+  // finite have no order. A few boundaries are left as they are: sorting
+  // them costs more than looking at them.
+  if (b.edges.size() + b.curves.size() <= 64) return b;
   auto bits = [](double v) {
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -379,10 +438,46 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
   return b;
 }
 
+// Whether collinear pieces s and t (within tol) that share a stretch lie
+// along two solids' edges that are not on one line (neither edge's ends both
+// within tol of the other's line), and share no more than the stretch where
+// those edges' lines run within the tracer's margin (4e-10, widened by 1e-12
+// of the coordinates) of each other: twice the margin over the sine of the
+// angle between them.
+inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTraceSeg& t,
+                            double tol) {
+  auto along = [&b, tol](const TTraceSeg& piece) {
+    std::vector<const TTraceSeg*> out;
+    for (const TTraceSeg& e : b.edges) {
+      const double len = LineLength(e);
+      if (!(len > 0.0) || !Collinear(e, piece, tol)) continue;
+      const double dx = (e.x2 - e.x1) / len, dy = (e.y2 - e.y1) / len;
+      const double u1 = (piece.x1 - e.x1) * dx + (piece.y1 - e.y1) * dy;
+      const double u2 = (piece.x2 - e.x1) * dx + (piece.y2 - e.y1) * dy;
+      if (std::min(u1, u2) >= -tol && std::max(u1, u2) <= len + tol) out.push_back(&e);
+    }
+    return out;
+  };
+  const double shared = SharedLength(s, t);
+  const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
+  const double margin = 4e-10 + 1e-12 * size;
+  for (const TTraceSeg* e : along(s)) {
+    for (const TTraceSeg* f : along(t)) {
+      if (Collinear(*e, *f, tol) || Collinear(*f, *e, tol)) continue;
+      const double ex = e->x2 - e->x1, ey = e->y2 - e->y1, fx = f->x2 - f->x1, fy = f->y2 - f->y1;
+      const double sine = std::fabs(ex * fy - ey * fx) / (LineLength(*e) * LineLength(*f));
+      if (shared * sine <= 2.0 * margin) return true;
+    }
+  }
+  return false;
+}
+
 // Every straight piece is covered by solids' straight edges on its line
 // (within tol), and every elliptic piece lies on solids' curves: nine points
 // along it, each within tol of a curve and within its range (widened by
-// tolDeg). Pieces shorter than tol are not judged.
+// tolDeg). Pieces shorter than tol are not judged, nor elliptic pieces whose
+// whole ellipse lies within tol of its centre (their parameters are lost in
+// the rounding of the centre).
 inline std::string FindOffBoundary(const Pieces& p, const Boundaries& b, double tol,
                                    double tolDeg) {
   std::vector<std::pair<double, double>> cover;
@@ -406,6 +501,7 @@ inline std::string FindOffBoundary(const Pieces& p, const Boundaries& b, double 
     if (reach < len) return "a straight piece off every solid's edge: " + Describe(s);
   }
   for (const TTraceArc& a : p.arcs) {
+    if (std::fabs(a.r) * std::max(1.0, a.circle ? 1.0 : std::fabs(a.h)) <= tol) continue;
     const double sweep = SweepDeg(a);
     for (int k = 0; k <= 8; ++k) {
       const double t = StartDeg(a) + sweep * k / 8.0;
