@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -86,17 +87,11 @@ bool StraightRun(const std::vector<TTraceSeg>& line,
   return true;
 }
 
-void JoinLines(TTrace& trace) {
-  const size_t n = trace.LineCount();
-  // The lines, with their own coordinates; the edge list goes at once.
-  std::vector<TTraceSeg> line;
-  if (trace.form == TTrace::TForm::kFlat) {
-    line = std::move(trace.segs);
-  } else {
-    vexa::ReserveLarge(line, n);
-    for (size_t i = 0; i < n; ++i) line.push_back(trace.Line(i));
-  }
-  trace.list.Release();
+// One round of the join over the lines; `ambiguous` tells whether some line
+// end had several ends at its point going on along its line and was left.
+std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& ambiguous) {
+  const size_t n = line.size();
+  ambiguous = false;
   // The end points, joined within the tolerance; per point its line ends.
   // What finds them goes before the links are made.
   std::vector<int32_t> start, ends;
@@ -156,6 +151,7 @@ void JoinLines(TTrace& trace) {
       }
       if (matches == 1) next[static_cast<size_t>(eu)] = match;
       if (matches > 1 && stricts == 1) next[static_cast<size_t>(eu)] = strict;
+      if (matches > 1 && stricts != 1) ambiguous = true;
     }
   }
   // Links both ways only.
@@ -225,7 +221,31 @@ void JoinLines(TTrace& trace) {
       s = e;
     }
   }
-  trace.segs = std::move(out);
+  return out;
+}
+
+void JoinLines(TTrace& trace) {
+  const size_t n = trace.LineCount();
+  // The lines, with their own coordinates; the edge list goes at once.
+  std::vector<TTraceSeg> line;
+  if (trace.form == TTrace::TForm::kFlat) {
+    line = std::move(trace.segs);
+  } else {
+    vexa::ReserveLarge(line, n);
+    for (size_t i = 0; i < n; ++i) line.push_back(trace.Line(i));
+  }
+  trace.list.Release();
+  // A line end left where several ends went on along its line may have one
+  // of them since joined at its far end into a longer line, whose direction
+  // now tells them apart (a piece a few tolerances long along two lines at a
+  // point where tiny pieces crowd): the lines are joined again while a round
+  // leaves such an end and joins something.
+  bool ambiguous = true;
+  for (size_t before = SIZE_MAX; ambiguous && line.size() < before;) {
+    before = line.size();
+    line = JoinRound(std::move(line), ambiguous);
+  }
+  trace.segs = std::move(line);
   trace.form = TTrace::TForm::kFlat;
 }
 

@@ -11,7 +11,8 @@
 // fall into neighbouring cells unless one is very short or far from the
 // origin compared with its length; the exact test decides (see
 // kMaxCandidates for cells crowded with lines). Such loose edges come last,
-// each compared with every group (up to a budget). Within a group
+// each compared with every group (up to a budget), then with the loose edges
+// before it. Within a group
 // every end point is projected onto the reference line, the projections are
 // sorted and gathered into split points, and each stretch between two
 // neighbouring split points is a piece, covered by the edges that span it.
@@ -57,6 +58,17 @@ bool Moderate(const TTraceSeg& e) {
 bool NearLine(const TTraceSeg& e, double len, double px, double py) {
   const double cross = (e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1);
   return std::fabs(cross) <= kTol * len;
+}
+
+// The point a, or its foot on the line through e (whose length is len) where
+// it lies farther from it than the tolerance; a as it is where the numbers
+// overflow (an edge beyond Moderate).
+std::array<double, 2> OntoLine(const TTraceSeg& e, double len, const std::array<double, 2>& a) {
+  if (!std::isfinite(len) || NearLine(e, len, a[0], a[1])) return a;
+  const double ux = (e.x2 - e.x1) / len, uy = (e.y2 - e.y1) / len;
+  const double t = (a[0] - e.x1) * ux + (a[1] - e.y1) * uy;
+  const std::array<double, 2> foot{e.x1 + t * ux, e.y1 + t * uy};
+  return std::isfinite(foot[0]) && std::isfinite(foot[1]) ? foot : a;
 }
 
 // One of the edges lies on the other's line: both its end points within the
@@ -442,7 +454,8 @@ class TMerger {
   // Gives every edge that the line record would write a group: group_[i].
   // Edges whose line's cells are certain come first, in order; then the
   // loose ones (Loose), each compared with every group made so far while
-  // the budget of such comparisons lasts, and looked up by its cells after.
+  // the budget of such comparisons lasts, then with the loose edges before
+  // it (a budget of its own), and looked up by its cells after.
   void Group() {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
@@ -464,8 +477,9 @@ class TMerger {
       }
       group_[i] = Place(table, near, i, e, len, angle, offset);
     });
-    size_t budget = kLooseBudget;
-    for (uint32_t i : loose) {
+    size_t budget = kLooseBudget, memberBudget = kLooseBudget;
+    for (size_t l = 0; l < loose.size(); ++l) {
+      const uint32_t i = loose[l];
       const TTraceSeg e = edges_[i];
       const double len = Length(e);
       if (ref_.size() <= budget) {
@@ -473,6 +487,24 @@ class TMerger {
         for (size_t g = 0; g < ref_.size() && group_[i] < 0; ++g) {
           if (OnOneLine(edges_[static_cast<size_t>(ref_[g])], refLen_[g], e, len)) {
             group_[i] = static_cast<int32_t>(g);
+          }
+        }
+        if (group_[i] >= 0) continue;
+      }
+      // On one line with no group's reference, it may be with a loose edge
+      // placed before, which joined a group whose reference is too short
+      // (or lies too far along) for the two to meet the test: a sliver's
+      // long side joins the group of its short end and the other long side,
+      // on the first's line, must join it too, or both write the stretch
+      // they share.
+      if (l <= memberBudget) {
+        memberBudget -= l;
+        for (size_t k = 0; k < l; ++k) {
+          const TTraceSeg o = edges_[loose[k]];
+          if (OnOneLine(o, Length(o), e, len)) {
+            assert(group_[loose[k]] >= 0);  // every loose edge before has its group
+            group_[i] = group_[loose[k]];
+            break;
           }
         }
         if (group_[i] >= 0) continue;
@@ -769,14 +801,21 @@ class TMerger {
       const int32_t k = first_[j];
       const int32_t first = m[k];
       const bool forward = runOf_[2 * static_cast<size_t>(k) + 1] > runOf_[2 * static_cast<size_t>(k)];
-      const auto& p = runPoint_[forward ? j : j + 1];
-      const auto& q = runPoint_[forward ? j + 1 : j];
+      const TTraceSeg& e = member_[static_cast<size_t>(k)];
+      // The split points are ends of the group's edges. Where the group fans
+      // out from a short reference (its edges each on one line with it, not
+      // with one another) the end of one edge may lie off another's line by
+      // more than the tolerance; the stretch then ends at the foot of that
+      // point on the line of the edge that covers it, and not on a chord
+      // across the fan.
+      const double elen = Length(e);
+      const std::array<double, 2> p = OntoLine(e, elen, runPoint_[forward ? j : j + 1]);
+      const std::array<double, 2> q = OntoLine(e, elen, runPoint_[forward ? j + 1 : j]);
       if (Short(p[0], p[1], q[0], q[1])) continue;
       const double along = forward ? runT_[j] : -runT_[j + 1];
       // The filled side, where only one is, turned to the stretch's direction.
       int8_t side = 0;
       if ((left > 0) != (right > 0)) side = (left > 0) == forward ? 1 : -1;
-      const TTraceSeg& e = member_[static_cast<size_t>(k)];
       TSideTops tops;
       if (ranks_ != nullptr) {
         tops = tops_[j];

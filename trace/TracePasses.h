@@ -69,7 +69,8 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // go on from a common end point along one line (each far end within 1e-10 of
 // the line through the other's, on opposite sides), where exactly one piece
 // goes on from each, become one line: where the first of them stands, in its
-// direction, with its solid. Partial arcs of one ellipse (the same centre,
+// direction, with its solid. Where several went on, the joined lines are
+// looked at again, as long as that joins more. Partial arcs of one ellipse (the same centre,
 // radius, flatness and tilt) whose end and start angles meet within 1e-9
 // degrees become one arc, the whole ellipse (a circle where it is round) when
 // they close. The elliptic pieces become pieces of their own.
