@@ -1207,8 +1207,10 @@ class TUnion final : public TPieceFilter {
   }
 
   // Whether two curves lie on one ellipse: centres and radii within the
-  // tolerance, and one tilt and flatness of one magnitude (a flatness of the
-  // other sign runs the same ellipse the other way), or circles (flatness
+  // tolerance, and a flatness of one magnitude (a flatness of the other sign
+  // runs the same ellipse the other way) with tilts that differ by a whole or
+  // a half turn (an ellipse turned half round is itself) up to an angle that
+  // moves no point of it by more than the tolerance; or circles (flatness
   // within the tolerance of 1 or -1) of any tilt.
   static bool OneEllipse(const TEll& a, const TEll& b) {
     if (!(std::fabs(a.cx - b.cx) <= kTol && std::fabs(a.cy - b.cy) <= kTol &&
@@ -1216,7 +1218,9 @@ class TUnion final : public TPieceFilter {
       return false;
     }
     if (CircleLike(a) && CircleLike(b)) return true;
-    return (a.h == b.h || a.h == -b.h) && a.c == b.c && a.s == b.s;
+    if (a.h != b.h && a.h != -b.h) return false;
+    const double sinTurn = a.s * b.c - a.c * b.s;  // the sine of the tilts' difference
+    return std::fabs(sinTurn) * std::max(a.r, b.r) <= kTol;
   }
   static bool CircleLike(const TEll& e) { return std::fabs(std::fabs(e.h) - 1.0) < kTol; }
 
