@@ -87,6 +87,39 @@ bool StraightRun(const std::vector<TTraceSeg>& line,
   return true;
 }
 
+// The end of the stretch of a run from member s that becomes one line: the
+// first e past s where members [s, e + 1) are no longer straight
+// (StraightRun), or the run's end. Taken member by member for the first
+// kStepwise members, where the runs that bend are cut; a stretch longer than
+// that is straight over many members and bends somewhere beyond, and its end
+// is found by doubling and halving, so that a long run is looked over a few
+// times and not once per member.
+size_t StraightEnd(const std::vector<TTraceSeg>& line,
+                   const std::vector<std::pair<int32_t, bool>>& run, size_t s) {
+  constexpr size_t kStepwise = 64;
+  assert(s < run.size());
+  size_t good = s + 1;  // members [s, good) are straight
+  while (good < run.size() && good - s < kStepwise) {
+    if (!StraightRun(line, run, s, good + 1)) return good;
+    ++good;
+  }
+  size_t bad = run.size() + 1;  // [s, bad) is not straight, or lies past the run
+  for (size_t step = kStepwise; good + 1 < bad; step *= 2) {
+    const size_t probe = std::min(good + step, bad - 1);
+    if (!StraightRun(line, run, s, probe)) {
+      bad = probe;
+      break;
+    }
+    good = probe;
+  }
+  while (good + 1 < bad) {
+    const size_t mid = good + (bad - good) / 2;
+    (StraightRun(line, run, s, mid) ? good : bad) = mid;
+  }
+  assert(good > s && good <= run.size());
+  return good;
+}
+
 // One round of the join over the lines; `ambiguous` tells whether some line
 // end had several ends at its point going on along its line and was left.
 std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& ambiguous) {
@@ -215,8 +248,7 @@ std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& ambiguous) {
       continue;
     }
     for (size_t s = 0; s < run.size();) {
-      size_t e = s + 1;
-      while (e < run.size() && StraightRun(line, run, s, e + 1)) ++e;
+      const size_t e = StraightEnd(line, run, s);
       out.push_back(RunLine(line, run, s, e));
       s = e;
     }
@@ -255,14 +287,37 @@ void JoinArcs(TTrace& trace) {
   std::vector<TTraceArc> arcs;
   ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) { arcs.push_back(c); });
   // Partial arcs of one ellipse, by their exact values; whole ones stay.
-  std::map<std::tuple<double, double, double, double, double>, std::vector<size_t>> groups;
+  // Ordered by the flatness and tilt first, then by the centre's x.
+  using TKey = std::tuple<double, double, double, double, double>;  // h, ka, x, y, r
+  std::map<TKey, std::vector<size_t>> exact;
   for (size_t i = 0; i < arcs.size(); ++i) {
     const TTraceArc& a = arcs[i];
     if (a.circle || (a.sa == 0.0 && a.ea == 0.0)) continue;
-    groups[std::make_tuple(a.x, a.y, a.r, a.h, a.ka)].push_back(i);
+    exact[std::make_tuple(a.h, a.ka, a.x, a.y, a.r)].push_back(i);
+  }
+  // An ellipse whose centre and radius lie within the tolerance of an
+  // earlier one's, of the same flatness and tilt, is that ellipse (solids
+  // drawn a rounding apart): its arcs join that group. Earlier ellipses are
+  // looked for among those a little left of it in the order, at most
+  // kMaxCandidates of them.
+  std::vector<std::vector<size_t>> groups;
+  std::vector<const TKey*> heads;  // per group, its first ellipse
+  for (const auto& [key, members] : exact) {
+    const auto& [h, ka, x, y, r] = key;
+    size_t into = groups.size();
+    for (size_t g = groups.size(), seen = 0; g-- > 0 && seen < static_cast<size_t>(kMaxCandidates); ++seen) {
+      const auto& [gh, gka, gx, gy, gr] = *heads[g];
+      if (gh != h || gka != ka || !(x - gx <= kTol)) break;
+      if (std::fabs(y - gy) <= kTol && std::fabs(r - gr) <= kTol) into = g;
+    }
+    if (into == groups.size()) {
+      groups.emplace_back();
+      heads.push_back(&key);
+    }
+    groups[into].insert(groups[into].end(), members.begin(), members.end());
   }
   std::vector<char> gone(arcs.size(), 0);
-  for (auto& [key, members] : groups) {
+  for (auto& members : groups) {
     if (members.size() < 2) continue;
     // Follow each arc's end to an arc that starts there, and take it in.
     bool changed = true;

@@ -116,4 +116,32 @@ TEST(TraceRobustness, HardScenesTraceSoundly) {
   }
 }
 
+// A strip of unit squares whose top side turns by 5e-11 halfway: each piece
+// goes on from the one before within the tolerance, but the whole side does
+// not, so the join cuts it once near the turn. The stretch before the turn
+// is thousands of pieces long, which the join must not look over once per
+// piece.
+TEST(TraceRobustness, JoinCutsALongSideThatTurnsWithinTheTolerance) {
+  constexpr int kHalf = 3000;
+  constexpr double kTurn = 5e-11;
+  TJGdata JG;
+  JG.S_Init();
+  auto top = [&](int x) { return 10.0 + (x > kHalf ? (x - kHalf) * kTurn : 0.0); };
+  for (int i = 0; i < 2 * kHalf; ++i) AddQuad(JG, i, 0, i + 1, 0, i + 1, top(i + 1), i, top(i));
+  const trace_check::Pieces p =
+      trace_check::CollectPieces(JG, TraceSolids(JG, {.outline = true, .join = true}));
+  ASSERT_EQ(p.lines.size(), 5u);  // the bottom, two ends, the top in two
+  int topLines = 0;
+  for (const TTraceSeg& s : p.lines) {
+    if (std::min(s.y1, s.y2) < 5.0) continue;
+    ++topLines;
+    // Each lies along the top within the tolerance at the turn.
+    const double a = std::min(s.x1, s.x2), b = std::max(s.x1, s.x2);
+    if (a < kHalf && b > kHalf) {
+      const double at = s.y1 + (s.y2 - s.y1) * (kHalf - s.x1) / (s.x2 - s.x1);
+      EXPECT_LE(std::fabs(at - 10.0), 1e-10) << trace_check::Describe(s);
+    }
+  }
+  EXPECT_EQ(topLines, 2);
+}
 }  // namespace
