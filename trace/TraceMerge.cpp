@@ -11,8 +11,9 @@
 // fall into neighbouring cells unless one is very short or far from the
 // origin compared with its length; the exact test decides (see
 // kMaxCandidates for cells crowded with lines). Such loose edges come last,
-// each compared with every group (up to a budget), then with the loose edges
-// before it. Within a group
+// each joining the group of a loose edge before it that shares a stretch
+// with it, else compared with every group (up to a budget), then with the
+// loose edges before it. Within a group
 // every end point is projected onto the reference line, the projections are
 // sorted and gathered into split points, and each stretch between two
 // neighbouring split points is a piece, covered by the edges that span it.
@@ -78,6 +79,15 @@ std::array<double, 2> OntoLine(const TTraceSeg& e, double len, const std::array<
 bool OnOneLine(const TTraceSeg& a, double lenA, const TTraceSeg& b, double lenB) {
   return (NearLine(a, lenA, b.x1, b.y1) && NearLine(a, lenA, b.x2, b.y2)) ||
          (NearLine(b, lenB, a.x1, a.y1) && NearLine(b, lenB, a.x2, a.y2));
+}
+
+// Edge o, on one line with e (of length len), shares a stretch longer than
+// the tolerance with it: their projections onto e's direction overlap so.
+bool SharesStretch(const TTraceSeg& e, double len, const TTraceSeg& o) {
+  const double ux = (e.x2 - e.x1) / len, uy = (e.y2 - e.y1) / len;
+  const double t1 = (o.x1 - e.x1) * ux + (o.y1 - e.y1) * uy;
+  const double t2 = (o.x2 - e.x1) * ux + (o.y2 - e.y1) * uy;
+  return std::min(len, std::max(t1, t2)) - std::max(0.0, std::min(t1, t2)) > kTol;
 }
 
 // The angle cell of the direction pi/2, as atan2 gives it for (0, 1).
@@ -453,9 +463,10 @@ class TMerger {
  private:
   // Gives every edge that the line record would write a group: group_[i].
   // Edges whose line's cells are certain come first, in order; then the
-  // loose ones (Loose), each compared with every group made so far while
-  // the budget of such comparisons lasts, then with the loose edges before
-  // it (a budget of its own), and looked up by its cells after.
+  // loose ones (Loose), each compared with the loose edges before it (a
+  // budget of such comparisons) for one that shares a stretch with it, then
+  // with every group made so far while a budget of its own lasts, then with
+  // the loose edges before it on its line, and looked up by its cells after.
   void Group() {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
@@ -478,10 +489,34 @@ class TMerger {
       group_[i] = Place(table, near, i, e, len, angle, offset);
     });
     size_t budget = kLooseBudget, memberBudget = kLooseBudget;
+    std::vector<double> looseLen;  // per loose edge in order, its length
+    looseLen.reserve(loose.size());
     for (size_t l = 0; l < loose.size(); ++l) {
       const uint32_t i = loose[l];
       const TTraceSeg e = edges_[i];
       const double len = Length(e);
+      looseLen.push_back(len);
+      // The loose edges before it on its line: the first that shares a
+      // stretch with it, and the first at all. One that shares a stretch
+      // must be in its group, whatever references either matches: near a
+      // needle's tip its sides lie within the tolerance of another line too,
+      // and split between the two lines' groups they would write the stretch
+      // they share twice.
+      int32_t sharing = -1, onLine = -1;
+      if (l <= memberBudget) {
+        memberBudget -= l;
+        for (size_t k = 0; k < l && sharing < 0; ++k) {
+          const TTraceSeg& o = edges_[loose[k]];
+          if (!OnOneLine(o, looseLen[k], e, len)) continue;
+          assert(group_[loose[k]] >= 0);  // every loose edge before has its group
+          if (onLine < 0) onLine = group_[loose[k]];
+          if (SharesStretch(e, len, o)) sharing = group_[loose[k]];
+        }
+      }
+      if (sharing >= 0) {
+        group_[i] = sharing;
+        continue;
+      }
       if (ref_.size() <= budget) {
         budget -= ref_.size();
         for (size_t g = 0; g < ref_.size() && group_[i] < 0; ++g) {
@@ -497,17 +532,9 @@ class TMerger {
       // long side joins the group of its short end and the other long side,
       // on the first's line, must join it too, or both write the stretch
       // they share.
-      if (l <= memberBudget) {
-        memberBudget -= l;
-        for (size_t k = 0; k < l; ++k) {
-          const TTraceSeg o = edges_[loose[k]];
-          if (OnOneLine(o, Length(o), e, len)) {
-            assert(group_[loose[k]] >= 0);  // every loose edge before has its group
-            group_[i] = group_[loose[k]];
-            break;
-          }
-        }
-        if (group_[i] >= 0) continue;
+      if (onLine >= 0) {
+        group_[i] = onLine;
+        continue;
       }
       int64_t angle = 0;
       double offset = 0.0;
