@@ -443,24 +443,25 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
 // within tol of the other's line), and share no more than the stretch where
 // those edges' lines run within the tracer's margin (4e-10, widened by 1e-12
 // of the coordinates) of each other: twice the margin over the sine of the
-// angle between them.
+// angle between them. A piece lies along an edge when it lies within that
+// margin of it: there the tracer cannot tell which of the two it is on.
 inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTraceSeg& t,
                             double tol) {
-  auto along = [&b, tol](const TTraceSeg& piece) {
-    std::vector<const TTraceSeg*> out;
-    for (const TTraceSeg& e : b.edges) {
-      const double len = LineLength(e);
-      if (!(len > 0.0) || !Collinear(e, piece, tol)) continue;
-      const double dx = (e.x2 - e.x1) / len, dy = (e.y2 - e.y1) / len;
-      const double u1 = (piece.x1 - e.x1) * dx + (piece.y1 - e.y1) * dy;
-      const double u2 = (piece.x2 - e.x1) * dx + (piece.y2 - e.y1) * dy;
-      if (std::min(u1, u2) >= -tol && std::max(u1, u2) <= len + tol) out.push_back(&e);
-    }
-    return out;
-  };
   const double shared = SharedLength(s, t);
   const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
   const double margin = 4e-10 + 1e-12 * size;
+  auto along = [&b, margin](const TTraceSeg& piece) {
+    std::vector<const TTraceSeg*> out;
+    for (const TTraceSeg& e : b.edges) {
+      const double len = LineLength(e);
+      if (!(len > 0.0) || !Collinear(e, piece, margin)) continue;
+      const double dx = (e.x2 - e.x1) / len, dy = (e.y2 - e.y1) / len;
+      const double u1 = (piece.x1 - e.x1) * dx + (piece.y1 - e.y1) * dy;
+      const double u2 = (piece.x2 - e.x1) * dx + (piece.y2 - e.y1) * dy;
+      if (std::min(u1, u2) >= -margin && std::max(u1, u2) <= len + margin) out.push_back(&e);
+    }
+    return out;
+  };
   for (const TTraceSeg* e : along(s)) {
     for (const TTraceSeg* f : along(t)) {
       if (Collinear(*e, *f, tol) || Collinear(*f, *e, tol)) continue;
