@@ -272,8 +272,11 @@ void JoinLines(TTrace& trace) {
   // now tells them apart (a piece a few tolerances long along two lines at a
   // point where tiny pieces crowd): the lines are joined again while a round
   // leaves such an end and joins something.
+  // Each round lowers the count of lines; a crafted file could still chain
+  // such ends into many rounds, and the rounds are bounded.
+  constexpr int kMaxRounds = 8;
   bool ambiguous = true;
-  for (size_t before = SIZE_MAX; ambiguous && line.size() < before;) {
+  for (size_t before = SIZE_MAX, rounds = 0; ambiguous && line.size() < before && rounds < kMaxRounds; ++rounds) {
     before = line.size();
     line = JoinRound(std::move(line), ambiguous);
   }

@@ -61,10 +61,23 @@ bool NearLine(const TTraceSeg& e, double len, double px, double py) {
   return std::fabs(cross) <= kTol * len;
 }
 
-// The point a, or its foot on the line through e (whose length is len) where
-// it lies farther from it than the tolerance; a as it is where the numbers
-// overflow (an edge beyond Moderate).
-std::array<double, 2> OntoLine(const TTraceSeg& e, double len, const std::array<double, 2>& a) {
+// The length of e as hypot gives it: along an axis that is the other
+// difference's magnitude, exactly, found without the call.
+double Length(const TTraceSeg& e) {
+  const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
+  if (dy == 0.0) return std::fabs(dx);
+  if (dx == 0.0) return std::fabs(dy);
+  return std::hypot(dx, dy);
+}
+
+// The point a, or its foot on the line through e where it lies farther from
+// it than the tolerance; a as it is where the numbers overflow (an edge
+// beyond Moderate). len is e's length, or negative until it is wanted: most
+// points lie exactly on the line, which needs none.
+std::array<double, 2> OntoLine(const TTraceSeg& e, double& len, const std::array<double, 2>& a) {
+  const double cross = (e.x2 - e.x1) * (a[1] - e.y1) - (e.y2 - e.y1) * (a[0] - e.x1);
+  if (cross == 0.0) return a;
+  if (len < 0.0) len = Length(e);
   if (!std::isfinite(len) || NearLine(e, len, a[0], a[1])) return a;
   const double ux = (e.x2 - e.x1) / len, uy = (e.y2 - e.y1) / len;
   const double t = (a[0] - e.x1) * ux + (a[1] - e.y1) * uy;
@@ -116,15 +129,6 @@ bool LineCells(const TTraceSeg& e, double len, int64_t& angle, double& offset) {
   }
   angle = std::clamp<int64_t>(angle, 0, kAngleCells - 1);
   return true;
-}
-
-// The length of e as hypot gives it: along an axis that is the other
-// difference's magnitude, exactly, found without the call.
-double Length(const TTraceSeg& e) {
-  const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
-  if (dy == 0.0) return std::fabs(dx);
-  if (dx == 0.0) return std::fabs(dy);
-  return std::hypot(dx, dy);
 }
 
 // The size of a cache of lines met lately for a selection of n edges: n,
@@ -835,7 +839,7 @@ class TMerger {
       // more than the tolerance; the stretch then ends at the foot of that
       // point on the line of the edge that covers it, and not on a chord
       // across the fan.
-      const double elen = Length(e);
+      double elen = -1.0;  // not yet wanted
       const std::array<double, 2> p = OntoLine(e, elen, runPoint_[forward ? j : j + 1]);
       const std::array<double, 2> q = OntoLine(e, elen, runPoint_[forward ? j + 1 : j]);
       if (Short(p[0], p[1], q[0], q[1])) continue;
