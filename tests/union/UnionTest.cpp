@@ -8,11 +8,16 @@
 // loops, for rings). The reference is then
 //   - the outline: the boundary of the union of the areas;
 //   - colour borders: the boundaries of the area seen in each colour (each
-//     solid's area less those of the solids after it, gathered by colour:
-//     the colour number, and the RGB value with colour 10), as one linework.
+//     solid's area less those of the later solids of other colours, gathered
+//     by colour: the colour number, and the RGB value with colour 10), as
+//     one linework.
 // Every piece the trace writes must lie on the reference (its end points and
-// points between), and the pieces' total length must be the reference's;
-// no two pieces may overlap, the outline's pieces must close into loops, and
+// points between), and the pieces' total length must be the reference's.
+// GEOS's colour borders may hold seams and copies of a border where the
+// areas it made meet again; there every point of the reference across which
+// the colour seen changes (by GEOS's point-in-polygon) must lie on a piece,
+// and the colour seen must change across every piece. No two pieces may
+// overlap, the outline's pieces must close into loops, and
 // with join no two straight pieces on one line may meet end to end. Every
 // piece must also lie on some solid's own boundary. A fault prints the seed
 // and the scene in the tracer's case file format.
@@ -180,6 +185,31 @@ class Scene {
 
   bool Round() const { return !round_[0].empty() || !round_[1].empty() || !round_[2].empty(); }
 
+  // The colour seen at p: that of the last solid, in the order traced, whose
+  // area holds p; -1 where none does.
+  int64_t ColourAt(XY p) const {
+    const Geos::Geom point = geos_.Point(p);
+    int64_t colour = -1;
+    for (const auto* list : {&tri_, &quad_, &round_[0], &round_[1], &round_[2]}) {
+      for (const Entry& e : *list) {
+        if (GEOSIntersects_r(geos_.h(), e.area.get(), point.get()) == 1) colour = e.colour;
+      }
+    }
+    return colour;
+  }
+
+  // Whether the colour seen changes across the stretch from a to b at the
+  // point a fraction t along it: the colours a little off it on either side
+  // differ.
+  bool BorderAt(XY a, XY b, double t = 0.5) const {
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (!(len > 0.0)) return true;
+    constexpr double kOff = 1e-6;
+    const double nx = -dy / len * kOff, ny = dx / len * kOff;
+    const XY at{a.x + t * dx, a.y + t * dy};
+    return ColourAt({at.x + nx, at.y + ny}) != ColourAt({at.x - nx, at.y - ny});
+  }
+
   // The reference linework of the options: the union's boundary, or the
   // borders of the colours seen.
   Geos::Geom Reference(bool colours) const {
@@ -192,12 +222,20 @@ class Scene {
       for (const Entry* e : order) areas.push_back(geos_.Clone(e->area.get()));
       return BoundaryOf(geos_.Union(std::move(areas)));
     }
+    // A point shows colour c where a solid of colour c covers it and no
+    // later solid of another colour does: the area of c is the union of its
+    // solids' areas, each less the later solids' of other colours. (Taking
+    // off the later solids of its own colour as well gives the same area,
+    // but leaves GEOS seams where the pieces meet again.)
     const double grid = Round() ? kGrid : 0.0;
     std::map<int64_t, std::vector<Geos::Geom>> seen;
-    Geos::Geom covered = geos_.Empty();
-    for (size_t i = order.size(); i-- > 0;) {
+    for (size_t i = 0; i < order.size(); ++i) {
+      std::vector<Geos::Geom> later;
+      for (size_t j = i + 1; j < order.size(); ++j) {
+        if (order[j]->colour != order[i]->colour) later.push_back(geos_.Clone(order[j]->area.get()));
+      }
+      const Geos::Geom covered = later.empty() ? geos_.Empty() : geos_.Union(std::move(later), grid);
       seen[order[i]->colour].push_back(geos_.Difference(order[i]->area.get(), covered.get(), grid));
-      covered = geos_.Union(covered.get(), order[i]->area.get(), grid);
     }
     std::vector<Geos::Geom> borders;
     for (auto& [colour, areas] : seen) borders.push_back(BoundaryOf(geos_.Union(std::move(areas), grid)));
@@ -334,11 +372,16 @@ bool OnPieces(const Pieces& pieces, Pt p, double tol) {
 
 // A point of the linework (its vertices and the middles of its segments)
 // that lies on no piece, or an empty string.
-std::string FindUncovered(const Geos& geos, const GEOSGeometry* g, const Pieces& pieces, double tol) {
+// With a scene, only the points of GEOS's linework across which the colour
+// seen changes are judged (seven along each stretch, not its ends): its
+// overlays may leave seams inside an area of one colour where the pieces
+// they made meet again, and a stretch may run on along such a seam.
+std::string FindUncovered(const Geos& geos, const GEOSGeometry* g, const Pieces& pieces, double tol,
+                          const Scene* borders = nullptr) {
   const int type = GEOSGeomTypeId_r(geos.h(), g);
   if (type != GEOS_LINESTRING && type != GEOS_LINEARRING) {
     for (int i = 0; i < GEOSGetNumGeometries_r(geos.h(), g); ++i) {
-      std::string fault = FindUncovered(geos, GEOSGetGeometryN_r(geos.h(), g, i), pieces, tol);
+      std::string fault = FindUncovered(geos, GEOSGetGeometryN_r(geos.h(), g, i), pieces, tol, borders);
       if (!fault.empty()) return fault;
     }
     return "";
@@ -350,11 +393,20 @@ std::string FindUncovered(const Geos& geos, const GEOSGeometry* g, const Pieces&
   for (unsigned i = 0; i < n; ++i) {
     Pt p{0.0, 0.0};
     GEOSCoordSeq_getXY_r(geos.h(), seq, i, &p.x, &p.y);
-    for (const Pt q : {p, Pt{(p.x + last.x) / 2.0, (p.y + last.y) / 2.0}}) {
-      if (!OnPieces(pieces, q, tol)) {
-        return "GEOS's linework at " + Fmt(q.x) + " " + Fmt(q.y) + " lies on no piece";
+    if (borders == nullptr) {
+      for (const Pt q : {p, Pt{(p.x + last.x) / 2.0, (p.y + last.y) / 2.0}}) {
+        if (!OnPieces(pieces, q, tol)) {
+          return "GEOS's linework at " + Fmt(q.x) + " " + Fmt(q.y) + " lies on no piece";
+        }
+        if (i == 0) break;
       }
-      if (i == 0) break;
+    } else {
+      for (int k = 1; i > 0 && k < 8; ++k) {
+        const Pt q{last.x + (p.x - last.x) * k / 8.0, last.y + (p.y - last.y) * k / 8.0};
+        if (borders->BorderAt({last.x, last.y}, {p.x, p.y}, k / 8.0) && !OnPieces(pieces, q, tol)) {
+          return "GEOS's border at " + Fmt(q.x) + " " + Fmt(q.y) + " lies on no piece";
+        }
+      }
     }
     last = p;
   }
@@ -390,14 +442,23 @@ std::string Judge(const Geos& geos, Scene& s, const TraceOptions& options, TTole
     }
   }
   const double length = TotalLength(pieces);
-  // The colour borders of round solids come from the areas on their two
-  // sides, made by different overlays rounded to the grid: GEOS's linework
-  // may hold one border twice, its copies a grid step apart, and its length
-  // count it twice. There every point of GEOS's linework must lie on a piece
-  // instead.
-  if (options.colours && s.Round()) {
-    const std::string missing = FindUncovered(geos, ref.get(), pieces, tol.distance);
+  // The colour borders come from the areas on their two sides, made by
+  // different overlays rounded to the grid: GEOS's linework may hold one
+  // border twice, its copies a grid step apart, and its length count it
+  // twice. There every point of GEOS's linework must lie on a piece instead
+  // (and no two pieces lie over one another, below).
+  if (options.colours) {
+    const std::string missing = FindUncovered(geos, ref.get(), pieces, tol.distance, s.Round() ? nullptr : &s);
     if (!missing.empty()) return missing;
+    // Each straight piece is a border: the colour seen changes across it,
+    // at two of three points along it (one may be a point where solids'
+    // sides cross, as the middle of a line joined from two halves).
+    for (const TTraceSeg& l : pieces.lines) {
+      if (!Written(l) || s.Round()) continue;
+      int across = 0;
+      for (double t : {0.3, 0.5, 0.7}) across += s.BorderAt({l.x1, l.y1}, {l.x2, l.y2}, t) ? 1 : 0;
+      if (across < 2) return Describe(l) + ": the same colour is seen on both sides";
+    }
   } else if (!(std::fabs(length - refLength) <= tol.length * std::max(1.0, refLength))) {
     return "the pieces are " + Fmt(length) + " long, GEOS's linework " + Fmt(refLength);
   }
@@ -431,9 +492,6 @@ std::string SetName(const testing::TestParamInfo<TOptionSet>& info) { return inf
 class PolygonUnion : public testing::TestWithParam<TOptionSet> {};
 
 void JudgePolygonScenes(const TraceOptions& options, bool apart) {
-  if (options.colours && !apart) {
-    GTEST_SKIP() << "colour borders of solids over one another: a known fault, open";
-  }
   const Geos geos;
   for (uint64_t seed = 1; seed <= 400; ++seed) {
     Scene s(geos);
