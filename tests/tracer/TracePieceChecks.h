@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <numeric>
 #include <string>
 #include <tuple>
@@ -64,8 +65,12 @@ inline Pieces CollectPieces(const TJGdata& JG, const TTrace& trace) {
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // A whole ellipse: a circle record, or an arc record whose start equals its
-// end (0 and 0 in the tracer's records).
-inline bool Whole(const TTraceArc& a) { return a.circle || a.sa == a.ea; }
+// end (0 and 0 in the tracer's records), also where the two differ by less
+// than a rounding once turned into radians as the tracer takes them (a
+// circle solid from 42.1875 degrees round a whole turn has its end there).
+inline bool Whole(const TTraceArc& a) {
+  return a.circle || a.sa == a.ea || a.sa / 180.0 * std::numbers::pi == a.ea / 180.0 * std::numbers::pi;
+}
 
 // The parameter range covered, in degrees: from the start counter-clockwise,
 // (0, 360].
@@ -488,7 +493,13 @@ inline std::string FindOffBoundary(const Pieces& p, const Boundaries& b, double 
     cover.clear();
     const double dx = (s.x2 - s.x1) / len, dy = (s.y2 - s.y1) / len;
     for (const TTraceSeg& e : b.edges) {
-      if (LineDistance(s, {e.x1, e.y1}) > tol || LineDistance(s, {e.x2, e.y2}) > tol) continue;
+      // On one line either way: a short piece that ends a little off the
+      // edge's line (within the tracer's tolerance) has a line that leaves
+      // the edge's far end behind.
+      const bool edgeOnPiece = LineDistance(s, {e.x1, e.y1}) <= tol && LineDistance(s, {e.x2, e.y2}) <= tol;
+      const bool pieceOnEdge = LineLength(e) > 0.0 && LineDistance(e, {s.x1, s.y1}) <= tol &&
+                               LineDistance(e, {s.x2, s.y2}) <= tol;
+      if (!edgeOnPiece && !pieceOnEdge) continue;
       const double u1 = (e.x1 - s.x1) * dx + (e.y1 - s.y1) * dy;
       const double u2 = (e.x2 - s.x1) * dx + (e.y2 - s.y1) * dy;
       cover.push_back({std::min(u1, u2), std::max(u1, u2)});
