@@ -444,25 +444,34 @@ inline Boundaries SolidBoundaries(const TJGdata& JG) {
 }
 
 // Whether collinear pieces s and t (within tol) that share a stretch lie
-// along two solids' edges that are not on one line (neither edge's ends both
-// within tol of the other's line), and share no more than the stretch where
-// those edges' lines run within the tracer's margin (4e-10, widened by 1e-12
-// of the coordinates) of each other: twice the margin over the sine of the
-// angle between them. A piece lies along an edge when it lies within that
-// margin of it: there the tracer cannot tell which of the two it is on.
+// there along two solids' edges that are not on one line (neither edge's
+// ends both within tol of the other's line), and share no more than the
+// stretch where those edges' lines run within the tracer's margin (4e-10,
+// widened by 1e-12 of the coordinates) of each other: twice the margin over
+// the sine of the angle between them. A piece lies along an edge there when
+// it lies within that margin of the edge's line and the stretch they share
+// lies within the edge: there the tracer cannot tell which of the two it is
+// on. (A line the join made of several pieces lies along several edges.)
 inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTraceSeg& t,
                             double tol) {
   const double shared = SharedLength(s, t);
   const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
   const double margin = 4e-10 + 1e-12 * size;
-  auto along = [&b, margin](const TTraceSeg& piece) {
+  // The shared stretch, on s.
+  const double len = LineLength(s);
+  if (!(len > 0.0)) return false;
+  const double ux = (s.x2 - s.x1) / len, uy = (s.y2 - s.y1) / len;
+  const double t1 = (t.x1 - s.x1) * ux + (t.y1 - s.y1) * uy, t2 = (t.x2 - s.x1) * ux + (t.y2 - s.y1) * uy;
+  const double lo = std::max(0.0, std::min(t1, t2)), hi = std::min(len, std::max(t1, t2));
+  const Pt from{s.x1 + lo * ux, s.y1 + lo * uy}, to{s.x1 + hi * ux, s.y1 + hi * uy};
+  auto along = [&b, margin, from, to](const TTraceSeg& piece) {
     std::vector<const TTraceSeg*> out;
     for (const TTraceSeg& e : b.edges) {
       const double len = LineLength(e);
       if (!(len > 0.0) || !Collinear(e, piece, margin)) continue;
       const double dx = (e.x2 - e.x1) / len, dy = (e.y2 - e.y1) / len;
-      const double u1 = (piece.x1 - e.x1) * dx + (piece.y1 - e.y1) * dy;
-      const double u2 = (piece.x2 - e.x1) * dx + (piece.y2 - e.y1) * dy;
+      const double u1 = (from.x - e.x1) * dx + (from.y - e.y1) * dy;
+      const double u2 = (to.x - e.x1) * dx + (to.y - e.y1) * dy;
       if (std::min(u1, u2) >= -margin && std::max(u1, u2) <= len + margin) out.push_back(&e);
     }
     return out;
