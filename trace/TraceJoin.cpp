@@ -31,15 +31,16 @@ std::array<double, 2> Far(const TTraceSeg& s, int end) {
 // With `both`, each far end lies within the tolerance of the other's line;
 // without, the shorter's far end of the longer's line (a short piece ending
 // a little off the line still goes on along it).
+// `reach` widens the tolerance (Continues with 4 tells a near miss).
 bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
-               const std::array<double, 2>& b, bool both = false) {
+               const std::array<double, 2>& b, bool both = false, double reach = 1.0) {
   const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
   const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
   if (!(la > 0.0) || !(lb > 0.0) || !std::isfinite(la + lb)) return false;
   const double cross = ax * by - ay * bx;
   // The distance of a far end from the line through the other is |cross|
   // over the other's length.
-  if (std::fabs(cross) > kTol * (both ? std::min(la, lb) : std::max(la, lb))) return false;
+  if (std::fabs(cross) > reach * kTol * (both ? std::min(la, lb) : std::max(la, lb))) return false;
   return ax * bx + ay * by < 0.0;
 }
 
@@ -120,11 +121,13 @@ size_t StraightEnd(const std::vector<TTraceSeg>& line,
   return good;
 }
 
-// One round of the join over the lines; `ambiguous` tells whether some line
-// end had several ends at its point going on along its line and was left.
-std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& ambiguous) {
+// One round of the join over the lines; `again` tells whether some line end
+// was left that a later round may join: one with several ends at its point
+// going on along its line, or one that missed going on into another by a few
+// tolerances only (its far end a split point just off the line).
+std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& again) {
   const size_t n = line.size();
-  ambiguous = false;
+  again = false;
   // The end points, joined within the tolerance; per point its line ends.
   // What finds them goes before the links are made.
   std::vector<int32_t> start, ends;
@@ -184,7 +187,14 @@ std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& ambiguous) {
       }
       if (matches == 1) next[static_cast<size_t>(eu)] = match;
       if (matches > 1 && stricts == 1) next[static_cast<size_t>(eu)] = strict;
-      if (matches > 1 && stricts != 1) ambiguous = true;
+      if (matches > 1 && stricts != 1) again = true;
+      if (matches == 0 && !again) {
+        for (int32_t v = b; v < e && !again; ++v) {
+          const int32_t ev = ends[static_cast<size_t>(v)];
+          again = ev / 2 != eu / 2 &&
+                  Continues(pu, Far(lu, eu % 2), Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, 4.0);
+        }
+      }
     }
   }
   // Links both ways only.
@@ -267,18 +277,19 @@ void JoinLines(TTrace& trace) {
     for (size_t i = 0; i < n; ++i) line.push_back(trace.Line(i));
   }
   trace.list.Release();
-  // A line end left where several ends went on along its line may have one
-  // of them since joined at its far end into a longer line, whose direction
-  // now tells them apart (a piece a few tolerances long along two lines at a
-  // point where tiny pieces crowd): the lines are joined again while a round
-  // leaves such an end and joins something.
+  // A line end left where several ends went on along its line, or where one
+  // missed by a few tolerances, may have its line or another since joined at
+  // its far end into a longer line, whose direction now tells (a piece a few
+  // tolerances long along two lines at a point where tiny pieces crowd; a
+  // side split at a point just off it): the lines are joined again while a
+  // round leaves such an end and joins something.
   // Each round lowers the count of lines; a crafted file could still chain
   // such ends into many rounds, and the rounds are bounded.
   constexpr int kMaxRounds = 8;
-  bool ambiguous = true;
-  for (size_t before = SIZE_MAX, rounds = 0; ambiguous && line.size() < before && rounds < kMaxRounds; ++rounds) {
+  bool again = true;
+  for (size_t before = SIZE_MAX, rounds = 0; again && line.size() < before && rounds < kMaxRounds; ++rounds) {
     before = line.size();
-    line = JoinRound(std::move(line), ambiguous);
+    line = JoinRound(std::move(line), again);
   }
   trace.segs = std::move(line);
   trace.form = TTrace::TForm::kFlat;
