@@ -359,6 +359,8 @@ void TSenList::AddSens(const TSenField* e, const TSenRef* where, size_t n) {
 }
 
 void TSenList::Add(const TSenField& e, const TSenRef* where) {
+  // An index released before is built anew before it is looked up.
+  if (capacity_ == 0) Grow();
   const int32_t i = FindIndexed(e.x1, e.y1, e.x2, e.y2);
   if (i >= 0) {
     ++entry_[static_cast<size_t>(i)].num;

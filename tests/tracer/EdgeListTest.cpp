@@ -52,10 +52,13 @@ void ExpectSameList(const TSenList& a, const TSenList& b, const std::vector<TEdg
 }
 
 void RunBoth(const std::vector<TEdge>& edges, size_t capacity) {
+  // The index dropped a third of the way, and built anew.
   TSenList indexed, linear;
   indexed.SetCapacity(capacity);
   linear.SetCapacity(capacity);
-  for (const TEdge& e : edges) {
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const TEdge& e = edges[i];
+    if (i == edges.size() / 3) indexed.ReleaseIndex();
     indexed.AddSen(e.x1, e.y1, e.x2, e.y2);
     linear.AddSenLinear(e.x1, e.y1, e.x2, e.y2);
   }
