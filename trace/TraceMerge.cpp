@@ -11,9 +11,10 @@
 // fall into neighbouring cells unless one is very short or far from the
 // origin compared with its length; the exact test decides (see
 // kMaxCandidates for cells crowded with lines). Such loose edges come last,
-// each joining the group of a loose edge before it that shares a stretch
-// with it, else compared with every group (up to a budget), then with the
-// loose edges before it. Within a group
+// each compared with the loose edges before it and with every group's
+// reference (up to a budget): it joins the group, among those whose edge it
+// shares a stretch with, whose line it lies nearest, else the first on its
+// line. Within a group
 // every end point is projected onto the reference line, the projections are
 // sorted and gathered into split points, and each stretch between two
 // neighbouring split points is a piece, covered by the edges that span it.
@@ -83,6 +84,11 @@ std::array<double, 2> OntoLine(const TTraceSeg& e, double& len, const std::array
   const double t = (a[0] - e.x1) * ux + (a[1] - e.y1) * uy;
   const std::array<double, 2> foot{e.x1 + t * ux, e.y1 + t * uy};
   return std::isfinite(foot[0]) && std::isfinite(foot[1]) ? foot : a;
+}
+
+// How far (px, py) lies from the line through e (whose length is len).
+double LineOffset(const TTraceSeg& e, double len, double px, double py) {
+  return std::fabs((e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1)) / len;
 }
 
 // One of the edges lies on the other's line: both its end points within the
@@ -467,10 +473,9 @@ class TMerger {
  private:
   // Gives every edge that the line record would write a group: group_[i].
   // Edges whose line's cells are certain come first, in order; then the
-  // loose ones (Loose), each compared with the loose edges before it (a
-  // budget of such comparisons) for one that shares a stretch with it, then
-  // with every group made so far while a budget of its own lasts, then with
-  // the loose edges before it on its line, and looked up by its cells after.
+  // loose ones (Loose), each compared with the loose edges before it and
+  // with every group made so far while budgets of such comparisons last, and
+  // looked up by its cells where none is on its line.
   void Group() {
     const size_t n = edges_.size();
     vexa::AssignLarge(group_, n, int32_t{-1});
@@ -500,46 +505,43 @@ class TMerger {
       const TTraceSeg e = edges_[i];
       const double len = Length(e);
       looseLen.push_back(len);
-      // The loose edges before it on its line: the first that shares a
-      // stretch with it, and the first at all. One that shares a stretch
-      // must be in its group, whatever references either matches: near a
-      // needle's tip its sides lie within the tolerance of another line too,
-      // and split between the two lines' groups they would write the stretch
-      // they share twice.
-      int32_t sharing = -1, onLine = -1;
+      // The groups of the loose edges before it and of the references on
+      // its line. Of those whose edge shares a stretch with it, the one
+      // whose line it lies nearest: near a point where lines cross (a
+      // needle's tip, the corners of tiny solids) a short edge lies on
+      // several of them, and must go with the one it runs along, or the
+      // stretch they share is written twice. Else the first reference on
+      // its line, else the first loose edge's.
+      int32_t along = -1, firstRef = -1, firstLoose = -1;
+      double nearest = INFINITY;
+      auto consider = [&](const TTraceSeg& o, double oLen, int32_t g, int32_t& first) {
+        if (!OnOneLine(o, oLen, e, len)) return;
+        if (first < 0) first = g;
+        if (!SharesStretch(e, len, o)) return;
+        const double off = std::max(LineOffset(o, oLen, e.x1, e.y1), LineOffset(o, oLen, e.x2, e.y2));
+        if (off < nearest) {
+          nearest = off;
+          along = g;
+        }
+      };
       if (l <= memberBudget) {
         memberBudget -= l;
-        for (size_t k = 0; k < l && sharing < 0; ++k) {
-          const TTraceSeg& o = edges_[loose[k]];
-          if (!OnOneLine(o, looseLen[k], e, len)) continue;
+        for (size_t k = 0; k < l; ++k) {
           assert(group_[loose[k]] >= 0);  // every loose edge before has its group
-          if (onLine < 0) onLine = group_[loose[k]];
-          if (SharesStretch(e, len, o)) sharing = group_[loose[k]];
+          consider(edges_[loose[k]], looseLen[k], group_[loose[k]], firstLoose);
         }
-      }
-      if (sharing >= 0) {
-        group_[i] = sharing;
-        continue;
       }
       if (ref_.size() <= budget) {
         budget -= ref_.size();
-        for (size_t g = 0; g < ref_.size() && group_[i] < 0; ++g) {
-          if (OnOneLine(edges_[static_cast<size_t>(ref_[g])], refLen_[g], e, len)) {
-            group_[i] = static_cast<int32_t>(g);
-          }
+        for (size_t g = 0; g < ref_.size(); ++g) {
+          consider(edges_[static_cast<size_t>(ref_[g])], refLen_[g], static_cast<int32_t>(g), firstRef);
         }
-        if (group_[i] >= 0) continue;
       }
-      // On one line with no group's reference, it may be with a loose edge
-      // placed before, which joined a group whose reference is too short
-      // (or lies too far along) for the two to meet the test: a sliver's
-      // long side joins the group of its short end and the other long side,
-      // on the first's line, must join it too, or both write the stretch
-      // they share.
-      if (onLine >= 0) {
-        group_[i] = onLine;
-        continue;
-      }
+      // (A sliver's long side joins the group of its short end, whose
+      // reference may be too short for the other long side to meet the
+      // test; on the first's line, it must join it too.)
+      group_[i] = along >= 0 ? along : firstRef >= 0 ? firstRef : firstLoose;
+      if (group_[i] >= 0) continue;
       int64_t angle = 0;
       double offset = 0.0;
       LineCells(e, len, angle, offset);
