@@ -171,11 +171,12 @@ std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& again) {
       const TTraceSeg& lu = line[static_cast<size_t>(eu / 2)];
       const std::array<double, 2> pu = eu % 2 == 0 ? std::array<double, 2>{lu.x1, lu.y1}
                                                    : std::array<double, 2>{lu.x2, lu.y2};
+      const std::array<double, 2> fu = Far(lu, eu % 2);
       int32_t match = -1, matches = 0, strict = -1, stricts = 0;
       for (int32_t v = b; v < e; ++v) {
         const int32_t ev = ends[static_cast<size_t>(v)];
         if (ev / 2 == eu / 2) continue;
-        const std::array<double, 2> fu = Far(lu, eu % 2), fv = Far(line[static_cast<size_t>(ev / 2)], ev % 2);
+        const std::array<double, 2> fv = Far(line[static_cast<size_t>(ev / 2)], ev % 2);
         if (Continues(pu, fu, fv)) {
           match = ev;
           ++matches;
@@ -191,8 +192,7 @@ std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& again) {
       if (matches == 0 && !again) {
         for (int32_t v = b; v < e && !again; ++v) {
           const int32_t ev = ends[static_cast<size_t>(v)];
-          again = ev / 2 != eu / 2 &&
-                  Continues(pu, Far(lu, eu % 2), Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, 4.0);
+          again = ev / 2 != eu / 2 && Continues(pu, fu, Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, 4.0);
         }
       }
     }

@@ -56,10 +56,15 @@ bool Moderate(const TTraceSeg& e) {
          std::fabs(e.y2) < kLimit;
 }
 
+// The cross product of e's direction and (px, py) less e's start: the
+// distance of the point from e's line times e's length.
+double Cross(const TTraceSeg& e, double px, double py) {
+  return (e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1);
+}
+
 // (px, py) lies within the tolerance of the line through e, whose length is len.
 bool NearLine(const TTraceSeg& e, double len, double px, double py) {
-  const double cross = (e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1);
-  return std::fabs(cross) <= kTol * len;
+  return std::fabs(Cross(e, px, py)) <= kTol * len;
 }
 
 // The length of e as hypot gives it: along an axis that is the other
@@ -76,10 +81,10 @@ double Length(const TTraceSeg& e) {
 // beyond Moderate). len is e's length, or negative until it is wanted: most
 // points lie exactly on the line, which needs none.
 std::array<double, 2> OntoLine(const TTraceSeg& e, double& len, const std::array<double, 2>& a) {
-  const double cross = (e.x2 - e.x1) * (a[1] - e.y1) - (e.y2 - e.y1) * (a[0] - e.x1);
+  const double cross = Cross(e, a[0], a[1]);
   if (cross == 0.0) return a;
   if (len < 0.0) len = Length(e);
-  if (!std::isfinite(len) || NearLine(e, len, a[0], a[1])) return a;
+  if (!std::isfinite(len) || std::fabs(cross) <= kTol * len) return a;  // NearLine
   const double ux = (e.x2 - e.x1) / len, uy = (e.y2 - e.y1) / len;
   const double t = (a[0] - e.x1) * ux + (a[1] - e.y1) * uy;
   const std::array<double, 2> foot{e.x1 + t * ux, e.y1 + t * uy};
@@ -88,7 +93,7 @@ std::array<double, 2> OntoLine(const TTraceSeg& e, double& len, const std::array
 
 // How far (px, py) lies from the line through e (whose length is len).
 double LineOffset(const TTraceSeg& e, double len, double px, double py) {
-  return std::fabs((e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1)) / len;
+  return std::fabs(Cross(e, px, py)) / len;
 }
 
 // One of the edges lies on the other's line: both its end points within the

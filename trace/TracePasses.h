@@ -69,11 +69,14 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // go on from a common end point along one line (each far end within 1e-10 of
 // the line through the other's, on opposite sides), where exactly one piece
 // goes on from each, become one line: where the first of them stands, in its
-// direction, with its solid. Where several went on, the joined lines are
-// looked at again, as long as that joins more. Partial arcs of one ellipse (the same centre,
-// radius, flatness and tilt) whose end and start angles meet within 1e-9
-// degrees become one arc, the whole ellipse (a circle where it is round) when
-// they close. The elliptic pieces become pieces of their own.
+// direction, with its solid; a run whose end points do not all lie within
+// 1e-10 of the line it would become is cut where they stop doing so. Where
+// several pieces went on, or one missed by a few tolerances, the joined
+// lines are looked at again while that joins more (eight rounds at most).
+// Partial arcs of one ellipse (the same flatness and tilt, the centre and
+// radius within 1e-10) whose end and start angles meet within 1e-9 degrees
+// become one arc, the whole ellipse (a circle where it is round) when they
+// close. The elliptic pieces become pieces of their own.
 void TraceJoin(TTrace& trace);
 
 // Takes the listed or flat form and keeps it, adding the chains: pieces whose
