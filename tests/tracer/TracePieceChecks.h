@@ -467,12 +467,12 @@ inline bool ShallowCrossing(const Boundaries& b, const TTraceSeg& s, const TTrac
   auto along = [&b, margin, from, to](const TTraceSeg& piece) {
     std::vector<const TTraceSeg*> out;
     for (const TTraceSeg& e : b.edges) {
-      const double len = LineLength(e);
-      if (!(len > 0.0) || !Collinear(e, piece, margin)) continue;
-      const double dx = (e.x2 - e.x1) / len, dy = (e.y2 - e.y1) / len;
+      const double elen = LineLength(e);
+      if (!(elen > 0.0) || !Collinear(e, piece, margin)) continue;
+      const double dx = (e.x2 - e.x1) / elen, dy = (e.y2 - e.y1) / elen;
       const double u1 = (from.x - e.x1) * dx + (from.y - e.y1) * dy;
       const double u2 = (to.x - e.x1) * dx + (to.y - e.y1) * dy;
-      if (std::min(u1, u2) >= -margin && std::max(u1, u2) <= len + margin) out.push_back(&e);
+      if (std::min(u1, u2) >= -margin && std::max(u1, u2) <= elen + margin) out.push_back(&e);
     }
     return out;
   };
@@ -505,10 +505,7 @@ inline std::string FindOffBoundary(const Pieces& p, const Boundaries& b, double 
       // On one line either way: a short piece that ends a little off the
       // edge's line (within the tracer's tolerance) has a line that leaves
       // the edge's far end behind.
-      const bool edgeOnPiece = LineDistance(s, {e.x1, e.y1}) <= tol && LineDistance(s, {e.x2, e.y2}) <= tol;
-      const bool pieceOnEdge = LineLength(e) > 0.0 && LineDistance(e, {s.x1, s.y1}) <= tol &&
-                               LineDistance(e, {s.x2, s.y2}) <= tol;
-      if (!edgeOnPiece && !pieceOnEdge) continue;
+      if (!Collinear(s, e, tol) && !(LineLength(e) > 0.0 && Collinear(e, s, tol))) continue;
       const double u1 = (e.x1 - s.x1) * dx + (e.y1 - s.y1) * dy;
       const double u2 = (e.x2 - s.x1) * dx + (e.y2 - s.y1) * dy;
       cover.push_back({std::min(u1, u2), std::max(u1, u2)});
