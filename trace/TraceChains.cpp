@@ -63,11 +63,17 @@ void Chain(TTrace& trace) {
     }
   }
   // The line end that continues a chain arriving at point p through the
-  // line end `from`; -1 where the chain ends there.
+  // line end `from`; -1 where the chain ends there. A chain stays on one
+  // layer where the pieces go on their solids' layers.
   auto across = [&](int32_t p, int32_t from) -> int32_t {
     const std::array<int32_t, 2>& e = ends[static_cast<size_t>(p)];
     if (e[0] < 0 || e[1] < 0) return -1;  // not exactly two
-    return e[0] == from ? e[1] : e[0];
+    const int32_t to = e[0] == from ? e[1] : e[0];
+    if (trace.sourceLayers && !trace.OneLayer(trace.Line(static_cast<size_t>(from / 2)).Source(),
+                                              trace.Line(static_cast<size_t>(to / 2)).Source())) {
+      return -1;
+    }
+    return to;
   };
   std::vector<char> used(n, 0);
   std::vector<std::pair<int32_t, bool>> chain;  // line, reversed

@@ -125,7 +125,7 @@ size_t StraightEnd(const std::vector<TTraceSeg>& line,
 // was left that a later round may join: one with several ends at its point
 // going on along its line, or one that missed going on into another by a few
 // tolerances only (its far end a split point just off the line).
-std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& again) {
+std::vector<TTraceSeg> JoinRound(const TTrace& trace, std::vector<TTraceSeg> line, bool& again) {
   const size_t n = line.size();
   again = false;
   // The end points, joined within the tolerance; per point its line ends.
@@ -175,7 +175,7 @@ std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& again) {
       int32_t match = -1, matches = 0, strict = -1, stricts = 0;
       for (int32_t v = b; v < e; ++v) {
         const int32_t ev = ends[static_cast<size_t>(v)];
-        if (ev / 2 == eu / 2) continue;
+        if (ev / 2 == eu / 2 || !trace.OneLayer(lu.Source(), line[static_cast<size_t>(ev / 2)].Source())) continue;
         const std::array<double, 2> fv = Far(line[static_cast<size_t>(ev / 2)], ev % 2);
         if (Continues(pu, fu, fv)) {
           match = ev;
@@ -192,7 +192,8 @@ std::vector<TTraceSeg> JoinRound(std::vector<TTraceSeg> line, bool& again) {
       if (matches == 0 && !again) {
         for (int32_t v = b; v < e && !again; ++v) {
           const int32_t ev = ends[static_cast<size_t>(v)];
-          again = ev / 2 != eu / 2 && Continues(pu, fu, Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, 4.0);
+          again = ev / 2 != eu / 2 && trace.OneLayer(lu.Source(), line[static_cast<size_t>(ev / 2)].Source()) &&
+                  Continues(pu, fu, Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, 4.0);
         }
       }
     }
@@ -289,7 +290,7 @@ void JoinLines(TTrace& trace) {
   bool again = true;
   for (size_t before = SIZE_MAX, rounds = 0; again && line.size() < before && rounds < kMaxRounds; ++rounds) {
     before = line.size();
-    line = JoinRound(std::move(line), again);
+    line = JoinRound(trace, std::move(line), again);
   }
   trace.segs = std::move(line);
   trace.form = TTrace::TForm::kFlat;
@@ -340,7 +341,7 @@ void JoinArcs(TTrace& trace) {
       for (size_t a : members) {
         if (gone[a] || (arcs[a].sa == 0.0 && arcs[a].ea == 0.0)) continue;
         for (size_t b : members) {
-          if (b == a || gone[b]) continue;
+          if (b == a || gone[b] || !trace.OneLayer(arcs[a].source, arcs[b].source)) continue;
           const double gap = std::fabs(arcs[a].ea - arcs[b].sa);
           if (!(gap < kAngleTol || std::fabs(gap - 360.0) < kAngleTol)) continue;
           arcs[a].ea = arcs[b].ea;

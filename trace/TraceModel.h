@@ -28,6 +28,13 @@ class TTraceArcs {
 // then the inner one), in out[0..n). Zero for a solid that is not round.
 int TraceSolidCurves(const TJGdata& JG, TTraceSource solid, TTraceArc out[2]);
 
+// The layer group and layer of a solid of the store.
+struct TTraceLayer {
+  int32_t lgrp = 0, lay = 0;
+  bool operator==(const TTraceLayer&) const = default;
+};
+TTraceLayer TraceSourceLayer(const TJGdata& JG, TTraceSource solid);
+
 // Calls f(arc) for every elliptic piece of arcs in the order written: the
 // curves of `solids`, read from the store JG, then `pieces`.
 template <class F>
@@ -66,6 +73,9 @@ struct TTrace {
   TTraceArcs arcs;
   TForm form = TForm::kRaw;
   bool diagonals = false;
+  // Each piece is written on its solid's layer: the join and the chains keep
+  // pieces of different layers apart.
+  bool sourceLayers = false;
   std::vector<TTraceSeg> roundEdges;
   TSenList list;
   std::vector<TTraceSeg> segs;
@@ -80,5 +90,11 @@ struct TTrace {
   TTraceSeg Line(size_t i) const {
     assert(i < LineCount());
     return form == TForm::kListed ? list.Seg(i) : segs[i];
+  }
+
+  // Two pieces from these solids may be joined or chained: always, unless
+  // each piece goes on its solid's layer and the layers differ.
+  bool OneLayer(TTraceSource a, TTraceSource b) const {
+    return !sourceLayers || TraceSourceLayer(*store, a) == TraceSourceLayer(*store, b);
   }
 };

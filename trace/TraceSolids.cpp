@@ -421,10 +421,30 @@ bool SetTraceOption(TraceOptions& options, std::string_view name) {
     options.join = true;
   } else if (name == "polylines") {
     options.polylines = true;
+  } else if (name == "source-layers") {
+    options.sourceLayers = true;
   } else {
     return false;
   }
   return true;
+}
+
+TTraceLayer TraceSourceLayer(const TJGdata& JG, TTraceSource solid) {
+  const auto of = [](const TJwwEntAttr& att) { return TTraceLayer{att.LGrp, att.Lay}; };
+  switch (solid.kind) {
+    case TSolidKind::kSld3:
+      return of(JG.EntSld3[solid.index].att);
+    case TSolidKind::kSld4:
+      return of(JG.EntSld4[solid.index].att);
+    case TSolidKind::kSldC:
+      return of(JG.EntSldC[solid.index].att);
+    case TSolidKind::kSldO:
+      return of(JG.EntSldO[solid.index].att);
+    case TSolidKind::kSldG:
+      return of(JG.EntSldG[solid.index].att);
+  }
+  assert(false && "a solid of a kind the tracer does not take");
+  return TTraceLayer{};
 }
 
 int TraceSolidCurves(const TJGdata& JG, TTraceSource solid, TTraceArc out[2]) {
@@ -505,6 +525,7 @@ TTrace RawTrace(const TJGdata& JG, bool sides) {
 TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   const bool outline = options.outline || options.colours;
   TTrace trace = RawTrace(JG, outline);
+  trace.sourceLayers = options.sourceLayers;
   // A diagonal divides its quadrilateral: the outline never has it.
   if (options.diagonals && !outline) TraceDiagonals(trace);
   if (options.merge || outline) {
@@ -521,16 +542,27 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   return trace;
 }
 
-void BuildReplyHeader(TJGdata& JG) {
+namespace {
+
+void ReplyHeader(TJGdata& JG, TTraceLayer layer) {
   if (JG.Zusun) JG.SendMem(u"bz");
-  JG.S_LGrp(JG.CurLGrp);
-  JG.S_Lay(JG.CurLay);
+  JG.S_LGrp(layer.lgrp);
+  JG.S_Lay(layer.lay);
   JG.S_Col(JG.CurCol, 0);
   JG.S_Ltp(JG.CurLtp, 0);
   JG.S_Wid(JG.CurWid);
 }
 
+}  // namespace
+
+void BuildReplyHeader(TJGdata& JG) { ReplyHeader(JG, TTraceLayer{JG.CurLGrp, JG.CurLay}); }
+
 void BuildTraceReply(TJGdata& JG, const TraceOptions& options) {
-  BuildReplyHeader(JG);
-  WriteTrace(JG, TraceSolids(JG, options));
+  TTrace trace = TraceSolids(JG, options);
+  // On the first piece's layer, so that the reply does not open with layer
+  // records that the first piece changes at once.
+  TTraceLayer layer{JG.CurLGrp, JG.CurLay};
+  if (trace.sourceLayers) TraceFirstLayer(trace, layer);
+  ReplyHeader(JG, layer);
+  WriteTrace(JG, std::move(trace));
 }

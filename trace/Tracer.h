@@ -37,10 +37,14 @@ struct TraceOptions {
   bool join = false;
   // The straight lines written are chained end to end into polyline blocks.
   bool polylines = false;
+  // Every piece is written on the layer group and layer of the solid it comes
+  // from instead of the host's current ones; pieces on different layers are
+  // not joined, and a chain stays on one layer.
+  bool sourceLayers = false;
 };
 
 // Switches on the option called `name` ("diagonals", "merge-overlaps",
-// "outline", "colour-borders", "join", "polylines"): the names that
+// "outline", "colour-borders", "join", "polylines", "source-layers"): the names that
 // vexa-cli (as --name) and the tracer's case file use. False for a name that
 // is no option.
 bool SetTraceOption(TraceOptions& options, std::string_view name);
@@ -81,7 +85,10 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options);
 
 // Writes the model's records into JG's reply buffer: the circle and arc
 // records of the elliptic pieces in order, then the straight pieces as line
-// records in order, or as the polyline blocks of the chaining pass.
+// records in order, or as the polyline blocks of the chaining pass. Where
+// each piece goes on its solid's layer (sourceLayers), the layer group and
+// layer records go before the pieces where they change, and the host's
+// current ones come again at the end.
 void WriteTrace(TJGdata& JG, const TTrace& trace);
 // The same for a trace that is not used again: the memory of the straight
 // pieces and chain links already written is given back as the writing goes
@@ -89,10 +96,15 @@ void WriteTrace(TJGdata& JG, const TTrace& trace);
 // trace is left without them.
 void WriteTrace(TJGdata& JG, TTrace&& trace);
 
+// The layer group and layer of the solid of the first piece that WriteTrace
+// writes; false when it writes none.
+bool TraceFirstLayer(const TTrace& trace, TTraceLayer& layer);
+
 // The number of records WriteTrace writes for the trace: the elliptic and
 // straight pieces that the record writers keep (TJGdata::CircleRecorded,
-// ArcRecorded, LineRecorded), and "pl" and "#" around each chain of more than
-// one link.
+// ArcRecorded, LineRecorded), "pl" and "#" around each chain of more than
+// one link, and with sourceLayers the layer group and layer records that
+// follow a header on the first piece's layer (as BuildTraceReply writes it).
 size_t TraceRecordCount(const TTrace& trace);
 
 // The records of the reply that come before the trace's: "bz" when the
@@ -101,5 +113,7 @@ size_t TraceRecordCount(const TTrace& trace);
 void BuildReplyHeader(TJGdata& JG);
 
 // The whole reply of OK after S_Init: BuildReplyHeader's records, then those
-// of WriteTrace. The caller saves it with SaveTempFile.
+// of WriteTrace. The caller saves it with SaveTempFile. With sourceLayers,
+// the header's layer group and layer are those of the first piece written
+// (the host's current ones when there is none).
 void BuildTraceReply(TJGdata& JG, const TraceOptions& options);

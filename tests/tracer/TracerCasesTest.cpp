@@ -11,8 +11,9 @@
 //   circle cx cy cr he ka sa da fl
 //   ring1 cx cy cr he ka sa da ri
 //   ring2 cx cy cr he ka sa da ri
-// each optionally followed by "col N" (the solid's colour number, 0 without)
-// and "rgb V" (its RGB value, which counts with colour 10).
+// each optionally followed by "col N" (the solid's colour number, 0 without),
+// "rgb V" (its RGB value, which counts with colour 10), "lg N" and "ly N" (its
+// layer group and layer, 0 without).
 // A number written with a trailing "d" is degrees, converted to radians as
 // value / 180 * pi. Expected numbers agree when they differ by at most 1e-12,
 // which absorbs the rounding residues of sines and cosines; keywords and the
@@ -114,12 +115,16 @@ TJwwEntAttr* LastAttr(TJGdata& JG, const std::string& kind, int32_t** rgb) {
 // Fills the store from the case's solid lines; false on a malformed line.
 bool Fill(TJGdata& JG, const TCase& c, std::string& why) {
   for (auto t : c.solids) {
-    // The trailing "col N" and "rgb V" pairs, in either order.
-    int32_t col = 0, rgb = 0;
-    while (t.size() >= 3 && (t[t.size() - 2] == "col" || t[t.size() - 2] == "rgb")) {
-      (t[t.size() - 2] == "col" ? col : rgb) =
-          static_cast<int32_t>(std::strtol(t.back().c_str(), nullptr, 0));
-      t.resize(t.size() - 2);
+    // The trailing "col N", "rgb V", "lg N" and "ly N" pairs, in any order.
+    int32_t col = 0, rgb = 0, lg = 0, ly = 0;
+    for (bool more = true; more && t.size() >= 3;) {
+      const std::string& key = t[t.size() - 2];
+      int32_t* field = key == "col" ? &col : key == "rgb" ? &rgb : key == "lg" ? &lg : key == "ly" ? &ly : nullptr;
+      more = field != nullptr;
+      if (more) {
+        *field = static_cast<int32_t>(std::strtol(t.back().c_str(), nullptr, 0));
+        t.resize(t.size() - 2);
+      }
     }
     std::vector<double> v;
     for (size_t i = 1; i < t.size(); ++i) v.push_back(Num(t[i]));
@@ -137,7 +142,10 @@ bool Fill(TJGdata& JG, const TCase& c, std::string& why) {
       return false;
     }
     int32_t* color = nullptr;
-    LastAttr(JG, k, &color)->Col = col;
+    TJwwEntAttr* att = LastAttr(JG, k, &color);
+    att->Col = col;
+    att->LGrp = lg;
+    att->Lay = ly;
     *color = rgb;
   }
   return true;
