@@ -12,28 +12,35 @@ struct TSwitch {
   std::u16string_view name;     // lower case, without the prefix
   std::u16string_view caption;  // in the label and the message box
   // In the label instead of the caption when the captions of all the switches
-  // on do not fit on its one line.
+  // on do not fit on its one line, and the shortest when the short ones do not
+  // fit either.
   std::u16string_view shortCaption;
+  std::u16string_view shortestCaption;
   bool TraceOptions::*option;
 };
 
 // In the order the label names them, which is the order the passes run in.
 // Every caption is of full-width characters only, as is the separator "・".
 constexpr TSwitch kSwitches[] = {
-    {u"merge", u"重複線を統合", u"重複統合", &TraceOptions::merge},
-    {u"outline", u"外形線のみ", u"外形線", &TraceOptions::outline},
-    {u"colours", u"色の境界", u"色境界", &TraceOptions::colours},
-    {u"join", u"線の連結", u"連結", &TraceOptions::join},
-    {u"polylines", u"連続線", u"連続線", &TraceOptions::polylines},
+    {u"merge", u"重複線を統合", u"重複統合", u"統合", &TraceOptions::merge},
+    {u"outline", u"外形線のみ", u"外形線", u"外形", &TraceOptions::outline},
+    {u"colours", u"色の境界", u"色境界", u"色境", &TraceOptions::colours},
+    {u"join", u"線の連結", u"連結", u"連結", &TraceOptions::join},
+    {u"polylines", u"連続線", u"連続線", u"連続", &TraceOptions::polylines},
+    {u"layers", u"元のレイヤ", u"元レイヤ", u"元レイヤ", &TraceOptions::sourceLayers},
 };
 
-// The captions (or the short ones) of the switches on, joined by "・".
-std::u16string JoinCaptions(const TraceOptions& options, bool useShort) {
+// The captions of the switches on, in full, short or shortest words, joined
+// by "・".
+enum class TWords { kFull, kShort, kShortest };
+std::u16string JoinCaptions(const TraceOptions& options, TWords words) {
   std::u16string caption;
   for (const TSwitch& s : kSwitches) {
     if (!(options.*s.option)) continue;
     if (!caption.empty()) caption += u"・";
-    caption += useShort ? s.shortCaption : s.caption;
+    caption += words == TWords::kFull    ? s.caption
+               : words == TWords::kShort ? s.shortCaption
+                                         : s.shortestCaption;
   }
   return caption;
 }
@@ -88,7 +95,14 @@ std::u16string SwitchesCaption(const TraceOptions& options, size_t maxChars) {
   // the filled area are left out.
   TraceOptions shown = options;
   if (shown.colours) shown.outline = true;
-  std::u16string caption = JoinCaptions(shown, false);
-  if (caption.size() > maxChars) caption = JoinCaptions(shown, true);
+  std::u16string caption = JoinCaptions(shown, TWords::kFull);
+  if (caption.size() > maxChars) caption = JoinCaptions(shown, TWords::kShort);
+  if (caption.size() > maxChars) caption = JoinCaptions(shown, TWords::kShortest);
   return caption;
+}
+
+std::u16string SwitchesNote(const TraceOptions& options) {
+  if (options.colours) return u"※外形線と色の境界だけを作図します";
+  if (options.outline) return u"※ソリッドの外形線だけを作図します";
+  return u"※ソリッドの区分線を意図的に残します";
 }

@@ -104,6 +104,7 @@ void TForm1::FormShow(Component*) {
   LabelM.SetCaption(
       SwitchesCaption(Switches, static_cast<size_t>(LabelM.BoundsRect().Width() /
                                                     Props().font.height)));
+  Label6.SetCaption(SwitchesNote(Switches));
   OKflag = false;
   JG = std::make_unique<TJGdata>();
   JG->OpenTempFile(AppPath + u"JWC_TEMP.TXT");

@@ -38,7 +38,7 @@ constexpr int kUsage = 2;
 const char kHelp[] =
     "Usage:\n"
     "  vexa-cli [--diagonals] [--merge-overlaps] [--outline] [--colour-borders]\n"
-    "           [--join] [--polylines] [--output OUT] [FILE]\n"
+    "           [--join] [--polylines] [--source-layers] [--output OUT] [FILE]\n"
     "      trace the outlines of the solids, as OK in the window does\n"
     "  vexa-cli --replay[=a1,...,a8] [--output OUT] [FILE]\n"
     "      write the whole selection back with attributes replaced\n"
@@ -87,6 +87,9 @@ const char kHelp[] =
     "                    (a circle or ellipse when they close)\n"
     "  --polylines       straight lines that meet end to end are written as polyline\n"
     "                    blocks; a chain ends where three or more lines meet\n"
+    "  --source-layers   each line, circle and arc on the layer group and layer of\n"
+    "                    the solid it comes from instead of the current ones;\n"
+    "                    pieces on different layers are not joined or chained\n"
     "\n"
     "Options for every job:\n"
     "  --encoding NAME  code page of files without a byte order mark, for reading\n"

@@ -64,7 +64,8 @@ case $case_name in
   help_and_version)
     run 0 --help
     grep -q -- '--replay-polylines' "$work/out" || fail "help without the jobs"
-    for option in --diagonals --merge-overlaps --outline --colour-borders --join --polylines; do
+    for option in --diagonals --merge-overlaps --outline --colour-borders --join --polylines \
+                  --source-layers; do
       grep -q -- "$option" "$work/out" || fail "help without $option"
     done
     run 0 --version

@@ -278,6 +278,9 @@ struct SwitchCase {
   std::vector<std::u16string> args;
   bool merge, outline, colours, join, polylines;
   std::u16string caption;
+  bool layers = false;
+  // The note under the check box.
+  std::u16string note = u"※ソリッドの区分線を意図的に残します";
 };
 
 class SwitchTest : public FormTest, public testing::WithParamInterface<SwitchCase> {};
@@ -294,11 +297,15 @@ TEST_P(SwitchTest, SetsOptionsAndLabel) {
   EXPECT_EQ(options.colours, c.colours);
   EXPECT_EQ(options.join, c.join);
   EXPECT_EQ(options.polylines, c.polylines);
+  EXPECT_EQ(options.sourceLayers, c.layers);
   EXPECT_FALSE(options.diagonals);
   form_ = std::make_unique<TForm1>();
   form_->Switches = options;
   form_->Show();
   EXPECT_EQ(form_->LabelM.Caption(), c.caption);
+  EXPECT_EQ(form_->Label6.Caption(), c.note);
+  EXPECT_LE(static_cast<int>(c.note.size()) * form_->Props().font.height,
+            form_->Label6.BoundsRect().Width());
   EXPECT_LE(static_cast<int>(c.caption.size()) * form_->Props().font.height,
             form_->LabelM.BoundsRect().Width());
 }
@@ -307,26 +314,39 @@ INSTANTIATE_TEST_SUITE_P(
     Form, SwitchTest,
     testing::Values(
         SwitchCase{"None", {}, false, false, false, false, false, u""},
-        SwitchCase{"Outline", {u"/outline"}, false, true, false, false, false, u"外形線のみ"},
+        SwitchCase{"Outline", {u"/outline"}, false, true, false, false, false, u"外形線のみ", false,
+                   u"※ソリッドの外形線だけを作図します"},
         SwitchCase{"AllInAnyOrderAndCase",
                    {u"/POLYLINES", u"--Outline", u"/merge"}, true, true, false, false, true,
-                   u"重複線を統合・外形線のみ・連続線"},
+                   u"重複線を統合・外形線のみ・連続線", false, u"※ソリッドの外形線だけを作図します"},
         SwitchCase{"DashesAndTwice", {u"--merge", u"--MERGE", u"--polylines"}, true, false,
                    false, false, true, u"重複線を統合・連続線"},
         // The colour borders imply the outline: the tracer switches it on, the
         // label names it.
         SwitchCase{"ColoursNameTheOutline", {u"/Colours"}, false, false, true, false, false,
-                   u"外形線のみ・色の境界"},
+                   u"外形線のみ・色の境界", false, u"※外形線と色の境界だけを作図します"},
+        SwitchCase{"Layers", {u"--LAYERS"}, false, false, false, false, false, u"元のレイヤ", true},
         SwitchCase{"Join", {u"--join"}, false, false, false, true, false, u"線の連結"},
         SwitchCase{"FourStillInFull", {u"/join", u"/polylines", u"/colours", u"/outline"},
-                   false, true, true, true, true, u"外形線のみ・色の境界・線の連結・連続線"},
+                   false, true, true, true, true, u"外形線のみ・色の境界・線の連結・連続線", false,
+                   u"※外形線と色の境界だけを作図します"},
+        SwitchCase{"OutlineJoinLayers", {u"/outline", u"/join", u"/layers"}, false, true, false,
+                   true, false, u"外形線のみ・線の連結・元のレイヤ", true,
+                   u"※ソリッドの外形線だけを作図します"},
         // All five in full would be 26 characters, wider than the label.
         SwitchCase{"EveryOneInShortWords",
                    {u"/merge", u"/outline", u"/colours", u"/join", u"/polylines"}, true, true,
-                   true, true, true, u"重複統合・外形線・色境界・連結・連続線"},
+                   true, true, true, u"重複統合・外形線・色境界・連結・連続線", false,
+                   u"※外形線と色の境界だけを作図します"},
         SwitchCase{"TooLongWithoutOutlineGiven",
                    {u"/merge", u"/colours", u"/join", u"/polylines"}, true, false, true, true,
-                   true, u"重複統合・外形線・色境界・連結・連続線"}),
+                   true, u"重複統合・外形線・色境界・連結・連続線", false,
+                   u"※外形線と色の境界だけを作図します"},
+        // All six in short words would be 24 characters.
+        SwitchCase{"AllSixInShortestWords",
+                   {u"/merge", u"/outline", u"/colours", u"/join", u"/polylines", u"/layers"},
+                   true, true, true, true, true, u"統合・外形・色境・連結・連続・元レイヤ", true,
+                   u"※外形線と色の境界だけを作図します"}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
 TEST_F(FormTest, UnknownSwitchesAreNamedInOneMessageAndIgnored) {
@@ -344,7 +364,7 @@ TEST_F(FormTest, UnknownSwitchesAreNamedInOneMessageAndIgnored) {
   for (const std::u16string_view part :
        {u"「/merge-overlaps」「/colour-borders」「-polylines」「plan.txt」「/」",
         u"/merge　重複線を統合", u"/outline　外形線のみ", u"/colours　色の境界",
-        u"/join　線の連結", u"/polylines　連続線"}) {
+        u"/join　線の連結", u"/polylines　連続線", u"/layers　元のレイヤ"}) {
     EXPECT_NE(text.find(part), std::u16string::npos) << vexa::Utf16ToUtf8(part);
   }
   EXPECT_EQ(text.find(u"「/outline」"), std::u16string::npos);
