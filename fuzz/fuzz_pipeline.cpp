@@ -10,7 +10,8 @@
 // must read back as exactly the entities it was written from, in their order,
 // with the attributes, numbers and texts the reply carries for each kind. The
 // edge list of the tracer is also checked against its plain scan. The trace
-// options (diagonals, merge, outline, colour borders, join, polylines) are
+// options (diagonals, merge, outline, colour borders, join, polylines, source
+// layers) are
 // drawn from the input, and the properties of merge, outline and polylines
 // are checked on a random tiling drawn from it too
 // (tests/tracer/OutlineProperties.h). A violated property aborts with its
@@ -29,7 +30,9 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/reader/StoreInvariants.h"
@@ -170,28 +173,54 @@ void CheckTrace(const Files& files, const TraceOptions& options, size_t initialC
   Save(jg, "trace");
   const std::vector<std::u16string> whole(jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN);
 
-  // The records after the attribute records are those of TraceSolids alone.
+  // The records after the attribute records are those of TraceSolids alone;
+  // on the solids' layers, those after its first layer group and layer, which
+  // the reply's attribute records carry.
   jg.StopJwwGaibu();
   jg.S_Init();
   WriteTrace(jg, TraceSolids(jg, options));
   CheckReplyLines(jg, "trace solids");
-  const size_t n = static_cast<size_t>(jg.t_MemN);
+  const size_t skip = options.sourceLayers ? 2 : 0;
+  Check(static_cast<size_t>(jg.t_MemN) >= skip, "trace: no layer records on the solids' layers");
+  const size_t n = static_cast<size_t>(jg.t_MemN) - skip;
   const size_t head = 4 + (jg.WidF ? 1 : 0) + (jg.Zusun ? 1 : 0);
   Check(whole.size() == head + n, "trace: " + std::to_string(whole.size()) +
                                       " reply lines, expected " + std::to_string(head) +
                                       " attribute records and " + std::to_string(n) +
                                       " outline records");
-  Check(std::equal(jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN, whole.begin() + head),
+  Check(std::equal(jg.t_Mem.begin() + skip, jg.t_Mem.begin() + jg.t_MemN, whole.begin() + head),
         "trace: the outline records differ between BuildTraceReply and TraceSolids");
+  if (options.sourceLayers && !options.join && !options.polylines) {
+    // Only where pieces are joined or chained do layers change the geometry.
+    TraceOptions current = options;
+    current.sourceLayers = false;
+    TJGdata plain;
+    Read(plain, files.input, "trace on the current layer");
+    plain.S_Init();
+    WriteTrace(plain, TraceSolids(plain, current));
+    auto geometry = [](const TJGdata& d) {
+      std::vector<std::u16string> records;
+      for (int32_t i = 0; i < d.t_MemN; ++i) {
+        const std::u16string& r = d.t_Mem[static_cast<size_t>(i)];
+        if (!r.starts_with(u"lg") && !r.starts_with(u"ly")) records.push_back(r);
+      }
+      return records;
+    };
+    Check(geometry(plain) == geometry(jg), "trace: the solids' layers changed the geometry");
+  }
 
   // Read back: only lines, circles and arcs, one per outline record (the
-  // markers of polyline blocks aside), all in the host's current attributes.
-  size_t markers = 0;
-  for (int32_t i = 0; i < jg.t_MemN; ++i) {
-    const std::u16string& rec = jg.t_Mem[static_cast<size_t>(i)];
+  // polyline blocks' markers and, on the solids' layers, their layer records
+  // aside), all in the host's current attributes but for the layers.
+  size_t markers = 0, layerRecords = 0;
+  for (size_t i = skip; i < static_cast<size_t>(jg.t_MemN); ++i) {
+    const std::u16string& rec = jg.t_Mem[i];
     if (rec == u"pl" || rec == u"#") ++markers;
+    if (rec.starts_with(u"lg") || rec.starts_with(u"ly")) ++layerRecords;
   }
   Check(options.polylines || markers == 0, "trace: polyline blocks without the option");
+  Check(options.sourceLayers || layerRecords == 0, "trace: layer records without the option");
+  markers += layerRecords;
   TJGdata back;
   Read(back, files.reply, "trace read back");
   Check(back.Zusun == jg.Zusun, "trace read back: bz");
@@ -200,12 +229,27 @@ void CheckTrace(const Files& files, const TraceOptions& options, size_t initialC
             std::to_string(n - markers) + " outline records");
   Check(back.EntLineN + back.EntCircN + back.EntArcN == back.EntN,
         "trace read back: entities other than lines, circles and arcs");
-  Check(back.CurLGrp == jg.CurLGrp && back.CurLay == jg.CurLay && back.CurCol == jg.CurCol &&
-            back.CurLtp == jg.CurLtp,
+  Check((options.sourceLayers || (back.CurLGrp == jg.CurLGrp && back.CurLay == jg.CurLay)) &&
+            back.CurCol == jg.CurCol && back.CurLtp == jg.CurLtp,
         "trace read back: the current attributes changed");
+  // On the solids' layers, every piece is on the layer of some solid.
+  std::set<std::pair<int32_t, int32_t>> layers;
+  auto addLayers = [&layers](const auto& arr, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      layers.emplace(arr[static_cast<size_t>(i)].att.LGrp, arr[static_cast<size_t>(i)].att.Lay);
+    }
+  };
+  addLayers(jg.EntSld3, jg.EntSld3N);
+  addLayers(jg.EntSld4, jg.EntSld4N);
+  addLayers(jg.EntSldC, jg.EntSldCN);
+  addLayers(jg.EntSldO, jg.EntSldON);
+  addLayers(jg.EntSldG, jg.EntSldGN);
   auto sameAttr = [&](const TJwwEntAttr& a) {
-    return a.LGrp == jg.CurLGrp && a.Lay == jg.CurLay && a.Col == jg.CurCol &&
-           a.Ltp == jg.CurLtp && a.Attr == 0;
+    const bool layer =
+        options.sourceLayers
+            ? layers.count(std::make_pair(a.LGrp, a.Lay)) != 0
+            : a.LGrp == jg.CurLGrp && a.Lay == jg.CurLay;
+    return layer && a.Col == jg.CurCol && a.Ltp == jg.CurLtp && a.Attr == 0;
   };
   for (int32_t i = 0; i < back.EntLineN; ++i) {
     const TJwwEntLine& l = back.EntLine[static_cast<size_t>(i)];
@@ -706,7 +750,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              .outline = ((h >> 41) & 3) == 3,
                              .colours = ((h >> 36) & 3) == 3,
                              .join = ((h >> 38) & 1) != 0,
-                             .polylines = ((h >> 43) & 1) != 0};
+                             .polylines = ((h >> 43) & 1) != 0,
+                             .sourceLayers = ((h >> 39) & 1) != 0};
   CheckTrace(files, options, static_cast<size_t>((h >> 1) & 7));
   // The options' properties on a random tiling drawn from the input, one set
   // of options per input (all of them would slow the fuzzer several times).
