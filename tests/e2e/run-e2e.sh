@@ -204,24 +204,35 @@ case_sample() {
   expect_file "$dir/JWC_TEMP.TXT" "$work/cli/JWC_TEMP.TXT" "the window's reply to the sample"
 }
 
-# The bundled sample with the switch /outline, OK: the window shows the
-# option at its foot and writes the same reply as vexa-cli --outline.
-case_outline() {
-  SELECTION=$sample SWITCHES=/outline start outline || return
+# The bundled sample with switches, OK: the window shows the options at its
+# foot and writes the same reply as vexa-cli with the matching options.
+# same_as_cli NAME SWITCHES CLI_OPTIONS
+same_as_cli() {
+  local name=$1 switches=$2 options=$3
+  SELECTION=$sample SWITCHES=$switches start "$name" || return
   if [ -n "$shots" ]; then
     mkdir -p "$shots"
-    import -window root "$shots/vexa-window-outline.png" 2>/dev/null || true
+    import -window root "$shots/vexa-window-$name.png" 2>/dev/null || true
   fi
   xdotool key Return
   finish
-  mkdir -p "$work/cli-outline"
-  cp "$sample" "$work/cli-outline/JWC_TEMP.TXT"
-  (cd "$work/cli-outline" && wine "$cli" --outline JWC_TEMP.TXT) >/dev/null 2>&1
-  if cmp -s "$work/cli-outline/JWC_TEMP.TXT" "$sample"; then
-    fail "vexa-cli --outline wrote no reply"
+  mkdir -p "$work/cli-$name"
+  cp "$sample" "$work/cli-$name/JWC_TEMP.TXT"
+  # shellcheck disable=SC2086
+  (cd "$work/cli-$name" && wine "$cli" $options JWC_TEMP.TXT) >/dev/null 2>&1
+  if cmp -s "$work/cli-$name/JWC_TEMP.TXT" "$sample"; then
+    fail "vexa-cli $options wrote no reply"
     return
   fi
-  expect_file "$dir/JWC_TEMP.TXT" "$work/cli-outline/JWC_TEMP.TXT" "the window's reply with /outline"
+  expect_file "$dir/JWC_TEMP.TXT" "$work/cli-$name/JWC_TEMP.TXT" "the window's reply with $switches"
+}
+
+case_outline() { same_as_cli outline /outline --outline; }
+
+# Each outline on its solid's layer: the sample's solids lie on two layers.
+case_layers() {
+  same_as_cli layers "/outline /join /LAYERS" "--outline --join --source-layers"
+  grep -q '^ly2' "$dir/JWC_TEMP.TXT" || fail "no outline on the second layer of the sample"
 }
 
 run_case case_enter
@@ -232,6 +243,7 @@ run_case case_alt_f4
 if [ -n "$cli" ] && [ -f "$cli" ] && [ -f "$sample" ]; then
   run_case case_sample
   run_case case_outline
+  run_case case_layers
 fi
 
 echo "$passed passed, $failed failed"
