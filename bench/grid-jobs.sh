@@ -18,7 +18,8 @@
 #     over the file's size.
 # A line then compares the trace of the larger grid with that of the smaller,
 # in wall and in CPU time (on a busy machine the CPU time is the steadier), and
-# the trace options follow, on the smaller grid. With VEXA_QUICK=1 only the
+# the trace options follow, on the smaller grid (and --source-layers on the
+# same grid with its rows on 16 layers). With VEXA_QUICK=1 only the
 # reading, the trace and the replay of the smaller grid are timed.
 # Replies go to a file beside the grid, never over it.
 set -eu
@@ -99,7 +100,12 @@ t4=$(cat "$dir/last")
 echo "$t4 $t1" | awk '{ printf "trace of the 4x grid / trace of the grid: %.2fx wall, %.2fx CPU\n", $1 / $3, $2 / $4 }'
 for options in "--merge-overlaps" "--outline" "--polylines" "--outline --polylines" \
                "--merge-overlaps --polylines" "--diagonals --polylines" "--colour-borders" \
-               "--outline --join"; do
+               "--outline --join" "--source-layers"; do
   # shellcheck disable=SC2086
   job "trace $options" "$small" $options --output "$out"
 done
+# The same grid with its rows in 16 bands, each on a layer of its own.
+banded=$dir/grid$n-layers.txt
+"$here/make-grid.sh" "$n" "$banded" 16
+job "trace --source-layers, 16 layers" "$banded" --source-layers --output "$out"
+rm -f "$banded"
