@@ -160,8 +160,10 @@ std::vector<TTraceSeg> JoinRound(const TTrace& trace, std::vector<TTraceSeg> lin
   // Per line end, the line end it continues into: the one end at its point
   // that goes on along its line, where exactly one does; where several do
   // (a piece far shorter than the tolerance's reach goes on along lines at
-  // an angle), the one whose line it lies on both ways, where exactly one
-  // does.
+  // an angle, or several pieces of one line end at the point), the first, in
+  // the order written, whose line it lies on both ways. Ends left over where
+  // several went on are looked at again in the next round, once the lines
+  // joined here no longer end at the point.
   std::vector<int32_t> next(2 * n, -1);
   for (size_t p = 0; p + 1 < start.size(); ++p) {
     const int32_t b = start[p], e = start[p + 1];
@@ -181,13 +183,13 @@ std::vector<TTraceSeg> JoinRound(const TTrace& trace, std::vector<TTraceSeg> lin
           match = ev;
           ++matches;
           if (Continues(pu, fu, fv, true)) {
-            strict = ev;
+            if (strict < 0) strict = ev;
             ++stricts;
           }
         }
       }
       if (matches == 1) next[static_cast<size_t>(eu)] = match;
-      if (matches > 1 && stricts == 1) next[static_cast<size_t>(eu)] = strict;
+      if (matches > 1 && stricts >= 1) next[static_cast<size_t>(eu)] = strict;
       if (matches > 1 && stricts != 1) again = true;
       if (matches == 0 && !again) {
         for (int32_t v = b; v < e && !again; ++v) {
