@@ -64,6 +64,8 @@ const char kHelp[] =
     "\n"
     "FILE is the exchange file, JWC_TEMP.TXT in the current folder by default.\n"
     "Without --output the reply replaces FILE, as the program does.\n"
+    "--output - writes the reply to standard output, and a device or FIFO named\n"
+    "as OUT is written in place; the bytes are those of a file either way.\n"
     "a1..a8 replace layer group, layer, colour, line type, width, text colour,\n"
     "text base code and solid colour (RGB, with colour 10); -1 keeps the entity's\n"
     "own value. Without the list all eight are -1.\n"
@@ -291,6 +293,17 @@ int Run(const std::vector<std::u16string>& args) {
       break;
     }
   }
+  if (opt.output == u"-") {
+    // The same bytes as the save, on standard output; FILE is left as it is.
+    const bool written = JG.SaveTempFileTo([](std::string_view bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    }) && std::fflush(stdout) == 0;
+    if (!written) {
+      std::fprintf(stderr, "vexa-cli: the reply could not be written to standard output\n");
+      return kNotWritten;
+    }
+    return kDone;
+  }
   const std::u16string out = opt.output.value_or(file);
   if (!JG.SaveTempFile(out)) {
     std::fprintf(stderr, "vexa-cli: the reply could not be written to %s\n",
@@ -317,6 +330,8 @@ int main(int argc, char** argv) {
   // other failed write, with the temporary file removed and exit status 1,
   // instead of the signal ending the process with the file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  // So must a reply into a pipe or a FIFO whose reader has gone.
+  std::signal(SIGPIPE, SIG_IGN);
   // The system's code page for files without a mark is the locale's character set.
   std::setlocale(LC_CTYPE, "");
   std::vector<std::u16string> args;

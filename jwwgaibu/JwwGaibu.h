@@ -13,11 +13,11 @@
 // JwwStore.cpp, JwwReader.cpp, JwwWriter*.cpp, JwwReplay.cpp, JwwBuilder.cpp.
 //
 // Errors: a call that can fail says so by returning false (OpenTempFile,
-// SaveTempFile) and leaves the report to its caller; the library never
-// prints. No exception leaves it for any input (only running out of memory
-// can still throw), and no input, however broken, trips an assertion: bad
-// input reads as what can be made of it, and degenerate geometry is dropped
-// by the writers and refused by the builders.
+// SaveTempFile, SaveTempFileTo) and leaves the report to its caller; the
+// library never prints. No exception leaves it for any input (only running out
+// of memory can still throw), and no input, however broken, trips an
+// assertion: bad input reads as what can be made of it, and degenerate
+// geometry is dropped by the writers and refused by the builders.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -451,6 +452,9 @@ class TJGdata {
   // Writes the reply buffer over fn ("hq" when empty); false when the save
   // failed (the file of that name is then deleted).
   bool SaveTempFile(const std::u16string& fn);
+  // Hands the bytes SaveTempFile would save to write, in order and in pieces,
+  // for a stream such as standard output; false once write returns false.
+  bool SaveTempFileTo(const std::function<bool(std::string_view)>& write) const;
 
   static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
 

@@ -5,7 +5,9 @@
 // a record that would only repeat it is left out (the change rule); the flag
 // of a kind, set by S_Init, forces its next record whatever the value.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,32 +71,62 @@ void TJGdata::S_Init() {
 
 void TJGdata::SendMem(const std::u16string& s) { Emit(*this, s); }
 
-// Writes the buffer's lines (the single line "hq" when it is empty) over fn:
-// UTF-8 with its byte order mark when the exchange file came so, else the ANSI
-// code page; CR LF after every line. The save is atomic. When it fails, the
-// file of that name is deleted, so that the host never reads a stale or
-// partial reply, and the result is false; a file that another program holds
-// open so that it can be neither replaced, written nor deleted stays as it was.
+namespace {
+
+// The buffer's lines (the single line "hq" when it is empty) in the reply's
+// encoding: UTF-8 with its byte order mark when the exchange file came so, else
+// the ANSI code page. save16 takes a few lines as UTF-16 with the encoding,
+// save8 the count, the line function and the encoding, as the platform's
+// savers of lines do; each says whether the lines went out.
+template <class Save16, class Save8>
+bool SaveReply(const TJGdata& jg, const Save16& save16, const Save8& save8) {
+  const vexa::TextEncoding enc =
+      jg.MojiCode ? vexa::TextEncoding::Utf8Bom : vexa::TextEncoding::Ansi;
+  if (jg.t_MemN <= 0) return save16(std::vector<std::u16string>{u"hq"}, enc);
+  // The records up to the count; a count beyond the records held (set by
+  // hand) saves empty lines for the rest of the array's length, as the
+  // array's unused slots were empty.
+  const size_t n = std::min(static_cast<size_t>(jg.t_MemN), jg.t_Mem.size());
+  return save8(n, [&jg](size_t i) { return jg.t_Mem.Bytes(i); }, enc);
+}
+
+}  // namespace
+
+// Writes the reply's lines over fn, CR LF after every line. The save is atomic.
+// When it fails, the file of that name is deleted, so that the host never
+// reads a stale or partial reply, and the result is false; a file that another
+// program holds open so that it can be neither replaced, written nor deleted
+// stays as it was, and so does a device or a FIFO, which is written in place.
 // The buffer is left as it was.
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
-  const vexa::TextEncoding enc =
-      MojiCode ? vexa::TextEncoding::Utf8Bom : vexa::TextEncoding::Ansi;
   bool ok = false;
   try {
-    if (t_MemN <= 0) {
-      ok = vexa::SaveTextLines(fn, {u"hq"}, enc);
-    } else {
-      // The records up to the count; a count beyond the records held (set by
-      // hand) saves empty lines for the rest of the array's length, as the
-      // array's unused slots were empty.
-      const size_t n = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
-      ok = vexa::SaveWtf8Lines(fn, n, [this](size_t i) { return t_Mem.Bytes(i); }, enc);
-    }
+    ok = SaveReply(
+        *this,
+        [&fn](const std::vector<std::u16string>& lines, vexa::TextEncoding enc) {
+          return vexa::SaveTextLines(fn, lines, enc);
+        },
+        [&fn](size_t n, const std::function<std::string_view(size_t)>& line,
+              vexa::TextEncoding enc) { return vexa::SaveWtf8Lines(fn, n, line, enc); });
   } catch (...) {
     ok = false;
   }
   if (!ok && MyFileExists(fn)) MyDeleteFile(fn);
   return ok;
+}
+
+bool TJGdata::SaveTempFileTo(const std::function<bool(std::string_view)>& write) const {
+  try {
+    return SaveReply(
+        *this,
+        [&write](const std::vector<std::u16string>& lines, vexa::TextEncoding enc) {
+          return vexa::WriteTextLines(lines, enc, write);
+        },
+        [&write](size_t n, const std::function<std::string_view(size_t)>& line,
+                 vexa::TextEncoding enc) { return vexa::WriteWtf8Lines(n, line, enc, write); });
+  } catch (...) {
+    return false;
+  }
 }
 
 // --- Colour and line type numbers ---------------------------------------------

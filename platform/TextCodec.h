@@ -113,7 +113,10 @@ void AppendAnsi(std::string& out, const char16_t* text, std::size_t size);
 
 // A file written under a temporary name beside its target and renamed over the
 // target by Commit. Unless committed, the temporary file is removed when the
-// object goes away, and the target is never touched. On Windows, Commit writes
+// object goes away, and the target is never touched. On POSIX a target that
+// exists and is neither a regular file nor a folder (a device, a FIFO, a
+// terminal) is opened and written in place instead, with no temporary file
+// and no rename; it is never removed. On Windows, Commit writes
 // the bytes into the target in place when another program holds the target
 // open for longer than a short wait (see TextFileWin32.cpp); if that write
 // fails part-way the target is deleted (or, when it cannot be, left empty).
@@ -134,6 +137,7 @@ private:
   std::intptr_t handle_ = -1;
   std::u16string target_;
   std::u16string temp_;
+  bool inPlace_ = false;  // POSIX: handle_ is the target itself, temp_ is empty
 };
 
 // What one try at a temporary file's name came to: the file is made, the

@@ -381,15 +381,14 @@ void AppendAscii(std::string& out, std::string_view line) { out += line; }
 void AppendUtf16(std::u16string& text, std::u16string_view line) { text += line; }
 void AppendUtf16(std::u16string& text, std::string_view line) { text += DecodeWtf8(line); }
 
-// Saves count lines, line(i) giving line i as a std::u16string_view or a
-// std::string_view of generalized UTF-8; each line ends in CR LF. Both forms of
-// one text give the same bytes, but for a code page whose converter starts each
-// block with a mark: the blocks are measured in each form's own units.
-template <class Line>
-bool SaveLines(const std::u16string& path, std::size_t count, const Line& line,
-               TextEncoding encoding) {
-  textcodec::AtomicFile file;
-  if (!file.Open(path)) return false;
+// Writes count lines to file, which takes them with Write(data, size) in
+// pieces of about kChunk bytes; line(i) gives line i as a std::u16string_view
+// or a std::string_view of generalized UTF-8, and each line ends in CR LF. Both
+// forms of one text give the same bytes, but for a code page whose converter
+// starts each block with a mark: the blocks are measured in each form's own
+// units. False as soon as a write fails.
+template <class Line, class Out>
+bool WriteLines(std::size_t count, const Line& line, TextEncoding encoding, Out& file) {
   std::string out;
   out.reserve(kChunk + kChunk / 4);
   if (encoding == TextEncoding::Utf8Bom) {
@@ -436,9 +435,26 @@ bool SaveLines(const std::u16string& path, std::size_t count, const Line& line,
       out.clear();
     }
   }
-  if (!out.empty() && !file.Write(out.data(), out.size())) return false;
-  return file.Commit();
+  return out.empty() || file.Write(out.data(), out.size());
 }
+
+// Saves the lines that WriteLines writes, atomically.
+template <class Line>
+bool SaveLines(const std::u16string& path, std::size_t count, const Line& line,
+               TextEncoding encoding) {
+  textcodec::AtomicFile file;
+  return file.Open(path) && WriteLines(count, line, encoding, file) && file.Commit();
+}
+
+// The bytes of WriteLines handed to a function.
+class ToFunction {
+public:
+  explicit ToFunction(const std::function<bool(std::string_view)>& write) : write_(write) {}
+  bool Write(const char* data, std::size_t size) { return write_(std::string_view(data, size)); }
+
+private:
+  const std::function<bool(std::string_view)>& write_;
+};
 
 }  // namespace
 
@@ -503,6 +519,28 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
     return SaveLines(
         path, lines.size(), [&](std::size_t i) { return std::u16string_view(lines[i]); },
         encoding);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool WriteTextLines(const std::vector<std::u16string>& lines, TextEncoding encoding,
+                    const std::function<bool(std::string_view)>& write) {
+  ToFunction out(write);
+  try {
+    return WriteLines(
+        lines.size(), [&](std::size_t i) { return std::u16string_view(lines[i]); }, encoding,
+        out);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool WriteWtf8Lines(std::size_t count, const std::function<std::string_view(std::size_t)>& line,
+                    TextEncoding encoding, const std::function<bool(std::string_view)>& write) {
+  ToFunction out(write);
+  try {
+    return WriteLines(count, line, encoding, out);
   } catch (const std::exception&) {
     return false;
   }

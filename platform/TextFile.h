@@ -17,7 +17,10 @@
 // On Windows a target that another program holds open is waited for about two
 // seconds and then written in place when the holder allows writing; a write in
 // place that fails part-way deletes the target (or empties it when it cannot
-// be deleted) before false is returned.
+// be deleted) before false is returned. On POSIX a target that exists and is
+// neither a regular file nor a folder (a device, a FIFO, a terminal) is
+// written in place, with no temporary file and no rename, and is never
+// removed; a write into it that fails part-way leaves what went in.
 #pragma once
 
 #include <cstddef>
@@ -101,6 +104,15 @@ std::u16string DecodeWtf8(std::string_view bytes);
 bool SaveWtf8Lines(const std::u16string& path, std::size_t count,
                    const std::function<std::string_view(std::size_t)>& line,
                    TextEncoding encoding);
+
+// The bytes that SaveTextLines and SaveWtf8Lines save, handed to write in
+// order, in pieces of up to about a megabyte, instead of saved: for a stream
+// such as standard output. False as soon as write returns false (or throws a
+// std::exception, as running out of memory does).
+bool WriteTextLines(const std::vector<std::u16string>& lines, TextEncoding encoding,
+                    const std::function<bool(std::string_view)>& write);
+bool WriteWtf8Lines(std::size_t count, const std::function<std::string_view(std::size_t)>& line,
+                    TextEncoding encoding, const std::function<bool(std::string_view)>& write);
 
 // Conversions at the file boundary, exposed for the tools and the tests.
 std::u16string Utf8ToUtf16(const std::string& s);   // invalid bytes -> U+FFFD

@@ -1,5 +1,6 @@
 // Text files on POSIX: reading regular files, the ANSI code page through iconv
-// and the atomic save through an exclusive temporary file and rename.
+// and the atomic save through an exclusive temporary file and rename (or, for
+// a device or a FIFO, a write in place).
 //
 // The ANSI code page here is the locale's character set (nl_langinfo(CODESET)
 // as it stands; calling setlocale is the program's business) or the name given
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -207,6 +209,7 @@ void AtomicFile::Abandon() {
     CloseFd(static_cast<int>(handle_));
     handle_ = -1;
   }
+  inPlace_ = false;
   if (!temp_.empty()) {
     std::string native;
     if (posix::NativePath(temp_, native)) ::unlink(native.c_str());
@@ -218,6 +221,24 @@ bool AtomicFile::Open(const std::u16string& target) {
   Abandon();
   std::string nativeTarget;
   if (!posix::NativePath(target, nativeTarget)) return false;
+  // A target that is there and is neither a regular file nor a folder (a
+  // device, a FIFO, a terminal) is written in place: a file renamed over it
+  // would take its place. Opening a FIFO waits for its reader. A name that a
+  // regular file took meanwhile is saved as a regular file, untouched until then.
+  struct stat st;
+  if (::stat(nativeTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    const int fd = ::open(nativeTarget.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) return false;
+    if (fd >= 0) {
+      if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        handle_ = fd;
+        target_ = target;
+        inPlace_ = true;
+        return true;
+      }
+      CloseFd(fd);
+    }
+  }
   const unsigned long pid = static_cast<unsigned long>(::getpid());
   const auto clock = [] { return static_cast<unsigned long>(std::time(nullptr)); };
   return MakeTempFile(pid, clock, [&](const std::string& suffix) {
@@ -228,7 +249,6 @@ bool AtomicFile::Open(const std::u16string& target) {
     target_ = target;
     temp_ = Utf8ToUtf16(native);
     // A replaced file keeps its permissions.
-    struct stat st;
     if (::stat(nativeTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       ::fchmod(fd, st.st_mode & 07777);
     }
@@ -260,6 +280,14 @@ bool AtomicFile::Write(const char* data, std::size_t size) {
 bool AtomicFile::Commit() {
   if (handle_ < 0) return false;
   const int fd = static_cast<int>(handle_);
+  if (inPlace_) {
+    // A FIFO or a terminal has nothing to flush and says so with EINVAL.
+    assert(temp_.empty());
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    handle_ = -1;
+    inPlace_ = false;
+    return CloseFd(fd) && ok;
+  }
   bool ok = ::fsync(fd) == 0;
   handle_ = -1;
   ok = ::close(fd) == 0 && ok;

@@ -32,6 +32,10 @@ counts() {  # counts T Q C O G: the expected --counts output
   printf 'triangles %s\nquadrilaterals %s\ncircles %s\nrings1 %s\nrings2 %s\n' "$@"
 }
 
+names() {  # names FOLDER: the names in it, sorted, each followed by a space
+  find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '
+}
+
 one_line_message() {
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
   grep -q '^vexa-cli: ' "$work/err" || fail "message without the program name: $(cat "$work/err")"
@@ -133,6 +137,91 @@ case $case_name in
     [ "$got" -eq 1 ] || fail "exited $got under ulimit -f 1, expected 1; stderr: $(cat "$work/err")"
     [ -s "$work/err" ] || fail "no message"
     [ -z "$(ls -A "$work/dir")" ] || fail "files left behind: $(ls -A "$work/dir")"
+    ;;
+  output_stdout)
+    # --output -: the reply on standard output, the very bytes the file gets,
+    # for every writing job, in UTF-8 with its mark and in a code page; FILE
+    # is read and left as it is.
+    for page in utf8 cp932; do
+      src=$data/all_records.txt
+      encoding=()
+      [ "$page" = cp932 ] && src=$data/cp932.txt encoding=(--encoding=cp932)
+      cp "$src" "$work/in.txt"
+      for job in "" --outline --replay "--replay-polylines=1,2,-1,-1,-1,-1,-1,-1"; do
+        # shellcheck disable=SC2086
+        run 0 $job "${encoding[@]}" --output "$work/reply.txt" "$work/in.txt"
+        # shellcheck disable=SC2086
+        run 0 $job "${encoding[@]}" --output - "$work/in.txt"
+        same "$work/out" "$work/reply.txt"
+        [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+        cmp -s "$src" "$work/in.txt" || fail "the input changed"
+      done
+    done
+    # The default FILE is read, not replaced.
+    cp "$data/all_records.txt" "$work/JWC_TEMP.TXT"
+    run 0 --replay --output "$work/reply.txt" "$work/JWC_TEMP.TXT"
+    (cd "$work" && "$cli" --replay --output=- >stdout) || fail "exit $?"
+    same "$work/stdout" "$work/reply.txt"
+    cmp -s "$data/all_records.txt" "$work/JWC_TEMP.TXT" || fail "JWC_TEMP.TXT changed"
+    # A FILE named - is a file: read with --output -, replaced without --output.
+    cp "$data/all_records.txt" "$work/-"
+    (cd "$work" && "$cli" --replay --output - - >stdout) || fail "exit $?"
+    same "$work/stdout" "$work/reply.txt"
+    (cd "$work" && "$cli" --replay -) || fail "exit $?"
+    same "$work/-" "$work/reply.txt"
+    # Standard output closed: the reply cannot be written.
+    "$cli" --replay --output - "$work/in.txt" >&- 2>"$work/err"
+    got=$?
+    [ "$got" -eq 1 ] || fail "exited $got with standard output closed, expected 1"
+    grep -q 'could not be written to standard output' "$work/err" ||
+      fail "message: $(cat "$work/err")"
+    ;;
+  output_fifo)
+    # A FIFO named as OUT is written in place, not replaced: its reader gets
+    # the bytes the file gets. The replayed reply (about 140 kB) is larger
+    # than a pipe holds, so the writer waits for the reader on the way.
+    mkfifo "$work/fifo"
+    {
+      cat "$data/all_records.txt"
+      for ((i = 0; i < 10000; ++i)); do printf 'ci %d 30 5\r\n' "$i"; done
+    } >"$work/in.txt"
+    for job in "" --replay; do
+      # shellcheck disable=SC2086
+      run 0 $job --output "$work/reply.txt" "$work/in.txt"
+      timeout 120 cat "$work/fifo" >"$work/got" &
+      reader=$!
+      # shellcheck disable=SC2086
+      run 0 $job --output "$work/fifo" "$work/in.txt"
+      wait "$reader" || fail "the reader of the FIFO failed"
+      [ -p "$work/fifo" ] || fail "the FIFO was replaced after vexa-cli $job"
+      same "$work/got" "$work/reply.txt"
+    done
+    [ "$(stat -c %s "$work/reply.txt")" -gt 100000 ] || fail "the reply is too small to fill a pipe"
+    [ "$(names "$work")" = "err fifo got in.txt out reply.txt " ] ||
+      fail "files left: $(names "$work")"
+    ;;
+  output_device)
+    # Character devices made for the test, like the system's null and full
+    # ones. The reply goes into the device in place and the device stays; a
+    # write it refuses is exit status 1 with a message, and the device is
+    # neither deleted nor replaced.
+    if ! mknod "$work/null" c 1 3 2>/dev/null || ! mknod "$work/full" c 1 7 2>/dev/null ||
+       ! { : >"$work/null"; } 2>/dev/null; then
+      echo "skip: character devices cannot be made or opened here (mknod needs root)"
+      exit 77
+    fi
+    cp "$data/all_records.txt" "$work/in.txt"
+    for job in "" --outline --replay --replay-polylines; do
+      # shellcheck disable=SC2086
+      run 0 $job --output "$work/null" "$work/in.txt"
+      [ -c "$work/null" ] || fail "$work/null is no longer a character device after vexa-cli $job"
+      # shellcheck disable=SC2086
+      run 1 $job --output "$work/full" "$work/in.txt"
+      [ -c "$work/full" ] || fail "$work/full is no longer a character device after vexa-cli $job"
+      grep -q 'could not be written' "$work/err" || fail "message: $(cat "$work/err")"
+    done
+    cmp -s "$data/all_records.txt" "$work/in.txt" || fail "the input changed"
+    [ "$(names "$work")" = "err full in.txt null out " ] || fail "files left: $(names "$work")"
     ;;
   missing_file)
     run 0 --counts "$work/missing.txt"

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -19,8 +21,15 @@
 
 #include "TextCodec.h"
 #else
-#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #endif
 
 namespace vexa {
@@ -355,12 +364,30 @@ TEST_F(TextFileTest, Wtf8LinesSaveAsTheirUtf16Text) {
       ASSERT_TRUE(SaveTextLines(U16("utf16.txt"), lines, enc));
       ASSERT_TRUE(SaveWtf8Lines(U16("wtf8.txt"), wtf8.size(),
                                 [&](std::size_t i) { return std::string_view(wtf8[i]); }, enc));
+      // The same bytes handed to a function in pieces, from either form.
+      std::string streamed16, streamed8;
+      ASSERT_TRUE(WriteTextLines(lines, enc, [&](std::string_view b) {
+        streamed16 += b;
+        return true;
+      }));
+      ASSERT_TRUE(WriteWtf8Lines(
+          wtf8.size(), [&](std::size_t i) { return std::string_view(wtf8[i]); }, enc,
+          [&](std::string_view b) {
+            streamed8 += b;
+            return true;
+          }));
       // Compared for the first difference: a printed diff of megabytes is no use.
-      const std::string want = ReadBytes(Path("utf16.txt")), got = ReadBytes(Path("wtf8.txt"));
-      EXPECT_TRUE(got == want)
-          << "code page '" << cp << "', UTF-8: " << (enc == TextEncoding::Utf8Bom)
-          << ", sizes " << got.size() << " and " << want.size() << ", first difference at byte "
-          << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+      const std::string want = ReadBytes(Path("utf16.txt"));
+      const std::pair<const char*, std::string> others[] = {
+          {"saved WTF-8", ReadBytes(Path("wtf8.txt"))},
+          {"streamed UTF-16", streamed16},
+          {"streamed WTF-8", streamed8}};
+      for (const auto& [what, got] : others) {
+        EXPECT_TRUE(got == want)
+            << what << ", code page '" << cp << "', UTF-8: " << (enc == TextEncoding::Utf8Bom)
+            << ", sizes " << got.size() << " and " << want.size() << ", first difference at byte "
+            << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+      }
     }
   }
 }
@@ -438,6 +465,47 @@ TEST_F(TextFileTest, SaveKeepsPermissionsOfReplacedFile) {
   ASSERT_TRUE(SaveTextLines(U16("target.txt"), {u"new"}, TextEncoding::Ansi));
   EXPECT_EQ(fs::status(Path("target.txt")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A FIFO or a device named as the target is written in place: it stays what it
+// is, gets the bytes a regular file gets, and no temporary file is made beside
+// it; a write into it that fails leaves it there.
+TEST_F(TextFileTest, FifoAndDeviceTargetsAreWrittenInPlace) {
+  const Lines lines = {u"hq", u"三角形", u""};
+  ASSERT_TRUE(SaveTextLines(U16("file.txt"), lines, TextEncoding::Utf8Bom));
+  const std::string want = ReadBytes(Path("file.txt"));
+
+  // The reading end is open before the save, so that the save never waits for
+  // it; the few bytes fit in the pipe.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  const int fd = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(SaveTextLines(U16("fifo"), lines, TextEncoding::Utf8Bom));
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"fifo", "file.txt"}));
+
+  // Devices like the system's null and full ones: one takes everything, the
+  // other fails every write.
+  if (::mknod(Path("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 ||
+      ::mknod(Path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "devices cannot be made here: " << std::strerror(errno);
+  const int probe = ::open(Path("null").c_str(), O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "devices cannot be opened here: " << std::strerror(errno);
+  ::close(probe);
+  for (TextEncoding enc : {TextEncoding::Ansi, TextEncoding::Utf8Bom}) {
+    EXPECT_TRUE(SaveTextLines(U16("null"), lines, enc));
+    EXPECT_FALSE(SaveTextLines(U16("full"), lines, enc));
+    FileOut out;
+    EXPECT_TRUE(out.Open(U16("null")) && out.Write("x") && out.Commit());
+  }
+  EXPECT_TRUE(fs::is_character_file(Path("null")));
+  EXPECT_TRUE(fs::is_character_file(Path("full")));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"fifo", "file.txt", "full", "null"}));
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -56,6 +57,15 @@ class SaveTempFile : public ::testing::Test {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f << bytes;
   }
+  // The bytes SaveTempFileTo hands on, in the pieces it hands them.
+  static std::string Streamed(const TJGdata& d) {
+    std::string bytes;
+    EXPECT_TRUE(d.SaveTempFileTo([&bytes](std::string_view piece) {
+      bytes += piece;
+      return true;
+    }));
+    return bytes;
+  }
   std::set<std::string> Entries() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
@@ -70,9 +80,11 @@ TEST_F(SaveTempFile, EmptyBufferIsHq) {
   const fs::path p = Path("JWC_TEMP.TXT");
   EXPECT_TRUE(d.SaveTempFile(U16(p)));
   EXPECT_EQ(ReadBytes(p), "hq\r\n");
+  EXPECT_EQ(Streamed(d), "hq\r\n");
   d.MojiCode = true;
   EXPECT_TRUE(d.SaveTempFile(U16(p)));
   EXPECT_EQ(ReadBytes(p), "\xEF\xBB\xBFhq\r\n");
+  EXPECT_EQ(Streamed(d), "\xEF\xBB\xBFhq\r\n");
   EXPECT_EQ(d.t_MemN, 0);
 }
 
@@ -122,6 +134,7 @@ TEST_F(SaveTempFile, BufferUnchangedAndSavedAgain) {
   std::string expected;
   for (int i = 0; i < 1001; ++i) expected += "pl\r\n";
   EXPECT_EQ(ReadBytes(p), expected);
+  EXPECT_EQ(Streamed(d), expected);
   EXPECT_EQ(d.t_MemN, 1001);
   ASSERT_EQ(d.t_Mem.size(), 2000u);
   EXPECT_EQ(d.t_Mem[1000], u"pl");
@@ -170,9 +183,22 @@ TEST_F(SaveTempFile, SameBytesAsTheLineSaver) {
       ASSERT_TRUE(d.SaveTempFile(U16(p)));
       ASSERT_TRUE(vexa::SaveTextLines(
           U16(q), lines, utf8 ? vexa::TextEncoding::Utf8Bom : vexa::TextEncoding::Ansi));
-      EXPECT_TRUE(ReadBytes(p) == ReadBytes(q)) << "code page '" << page << "', UTF-8 " << utf8;
+      const std::string saved = ReadBytes(p);
+      EXPECT_TRUE(saved == ReadBytes(q)) << "code page '" << page << "', UTF-8 " << utf8;
+      EXPECT_TRUE(Streamed(d) == saved) << "code page '" << page << "', UTF-8 " << utf8;
     }
   }
+}
+
+// A stream that stops taking bytes fails the call, at the first piece or a
+// later one.
+TEST_F(SaveTempFile, StreamThatFailsFailsTheCall) {
+  TJGdata d;
+  EXPECT_FALSE(d.SaveTempFileTo([](std::string_view) { return false; }));
+  for (int i = 0; i < 300000; ++i) d.SendMem(u"0 0 10 5");  // a few megabytes
+  int pieces = 0;
+  EXPECT_FALSE(d.SaveTempFileTo([&pieces](std::string_view) { return ++pieces < 2; }));
+  EXPECT_EQ(pieces, 2);
 }
 
 TEST_F(SaveTempFile, MissingFolderFails) {
