@@ -1,6 +1,6 @@
 // The tracer's tolerances and the small tests built on them: same point, a
-// point on a line, the same ellipse, angles in whole turns and finiteness.
-// Every tolerance of the trace library is named here
+// point on a line, the same ellipse, angles in whole turns, finiteness, and
+// an exact orientation. Every tolerance of the trace library is named here
 // once, with the reason for its value; the passes use the names. Internal to
 // the trace library.
 //
@@ -134,7 +134,7 @@ inline double Cross(double ax, double ay, double bx, double by) { return ax * by
 
 // The cross product (b - a) x (p - a): p's distance from the line through a
 // and b times the length of b - a, positive where p lies left of a -> b. In
-// double, the form every pass computes.
+// double, the form every pass computes; Orientation gives its exact sign.
 inline double LineCross(double ax, double ay, double bx, double by, double px, double py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
@@ -206,6 +206,44 @@ double ReduceTurns(double deg);
 inline bool MeetDegrees(double a, double b) {
   const double gap = std::fabs(a - b);
   return gap < kJoinDegrees || std::fabs(gap - 360.0) < kJoinDegrees;
+}
+
+// --- Orientation -----------------------------------------------------------------
+
+// The sign of (b - a) x (c - a), exactly, where Orientation's double value
+// cannot tell it: from the signs of the differences where the two products'
+// signs settle it, else by expansion arithmetic on the coordinates scaled by
+// a power of two (the differences split into exact pairs by two-sum, their
+// products into exact pairs by fma, and the sixteen parts summed without
+// rounding). Exact for every finite input whose nonzero coordinates lie
+// within a factor 2^400 of the largest in magnitude; 0 where a coordinate is
+// not finite.
+int OrientationExact(double ax, double ay, double bx, double by, double cx, double cy);
+
+// The sign of the cross product (b - a) x (c - a), twice the signed area of
+// the triangle abc: +1 where c lies left of the line from a to b (a, b, c
+// counter-clockwise), -1 right of it, 0 on it, exactly (as for
+// OrientationExact). The double value, LineCross(a, b, c), decides where it
+// lies farther from zero than its rounding error can reach: (3 + 16 eps) eps,
+// eps = 2^-53, times the sum of the two products' magnitudes (the bound of
+// this form where the differences, the products and their difference each
+// round once, the bound's own rounding included), while that sum neither
+// overflows nor comes near the subnormal range; otherwise OrientationExact
+// decides. Where the double value decides, its sign is LineCross's.
+inline int Orientation(double ax, double ay, double bx, double by, double cx, double cy) {
+  constexpr double kEps = 0x1p-53;
+  constexpr double kBound = (3.0 + 16.0 * kEps) * kEps;
+  // Above it, a product rounded into the subnormal range is off by less
+  // than the bound's slack (16 eps^2 of the sum).
+  constexpr double kLeast = 0x1p-960;
+  const double left = (bx - ax) * (cy - ay), right = (by - ay) * (cx - ax);
+  const double sum = std::fabs(left) + std::fabs(right);
+  if (sum >= kLeast && sum < HUGE_VAL) {  // not for a sum that is not a number
+    const double det = left - right, bound = kBound * sum;
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+  }
+  return OrientationExact(ax, ay, bx, by, cx, cy);
 }
 
 }  // namespace vexa_trace
