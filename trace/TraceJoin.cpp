@@ -13,6 +13,7 @@
 
 #include "Memory.h"
 #include "TracePasses.h"
+#include "TracePredicates.h"
 #include "TraceSpatial.h"
 #include "Tracer.h"
 
@@ -31,7 +32,7 @@ std::array<double, 2> Far(const TTraceSeg& s, int end) {
 // With `both`, each far end lies within the tolerance of the other's line;
 // without, the shorter's far end of the longer's line (a short piece ending
 // a little off the line still goes on along it).
-// `reach` widens the tolerance (Continues with 4 tells a near miss).
+// `reach` widens the tolerance (Continues with kNearMiss tells a near miss).
 bool Continues(const std::array<double, 2>& p, const std::array<double, 2>& a,
                const std::array<double, 2>& b, bool both = false, double reach = 1.0) {
   const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
@@ -195,7 +196,7 @@ std::vector<TTraceSeg> JoinRound(const TTrace& trace, std::vector<TTraceSeg> lin
         for (int32_t v = b; v < e && !again; ++v) {
           const int32_t ev = ends[static_cast<size_t>(v)];
           again = ev / 2 != eu / 2 && trace.OneLayer(lu.Source(), line[static_cast<size_t>(ev / 2)].Source()) &&
-                  Continues(pu, fu, Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, 4.0);
+                  Continues(pu, fu, Far(line[static_cast<size_t>(ev / 2)], ev % 2), false, kNearMiss);
         }
       }
     }
@@ -298,8 +299,6 @@ void JoinLines(TTrace& trace) {
   trace.form = TTrace::TForm::kFlat;
 }
 
-constexpr double kAngleTol = 1e-9;  // degrees
-
 void JoinArcs(TTrace& trace) {
   std::vector<TTraceArc> arcs;
   ForEachArc(*trace.store, trace.arcs, [&](const TTraceArc& c) { arcs.push_back(c); });
@@ -344,15 +343,13 @@ void JoinArcs(TTrace& trace) {
         if (gone[a] || (arcs[a].sa == 0.0 && arcs[a].ea == 0.0)) continue;
         for (size_t b : members) {
           if (b == a || gone[b] || !trace.OneLayer(arcs[a].source, arcs[b].source)) continue;
-          const double gap = std::fabs(arcs[a].ea - arcs[b].sa);
-          if (!(gap < kAngleTol || std::fabs(gap - 360.0) < kAngleTol)) continue;
+          if (!MeetDegrees(arcs[a].ea, arcs[b].sa)) continue;
           arcs[a].ea = arcs[b].ea;
           gone[b] = 1;
           changed = true;
           // Closed: the whole ellipse, a circle where it is round.
-          const double shut = std::fabs(arcs[a].ea - arcs[a].sa);
-          if (shut < kAngleTol || std::fabs(shut - 360.0) < kAngleTol) {
-            if (std::fabs(arcs[a].h - 1.0) < kTol) {
+          if (MeetDegrees(arcs[a].ea, arcs[a].sa)) {
+            if (RoundFlatness(arcs[a].h)) {
               arcs[a].circle = true;
             }
             arcs[a].sa = 0.0;

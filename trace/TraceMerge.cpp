@@ -21,6 +21,7 @@
 
 #include "Memory.h"
 #include "TracePasses.h"
+#include "TracePredicates.h"
 #include "TraceRaw.h"
 #include "TraceSpatial.h"
 
@@ -57,14 +58,14 @@ bool Moderate(const TTraceSeg& e) {
 }
 
 // The cross product of e's direction and (px, py) less e's start: the
-// distance of the point from e's line times e's length.
+// distance of the point from e's line times e's length (LineCross).
 double Cross(const TTraceSeg& e, double px, double py) {
-  return (e.x2 - e.x1) * (py - e.y1) - (e.y2 - e.y1) * (px - e.x1);
+  return LineCross(e.x1, e.y1, e.x2, e.y2, px, py);
 }
 
 // (px, py) lies within the tolerance of the line through e, whose length is len.
 bool NearLine(const TTraceSeg& e, double len, double px, double py) {
-  return std::fabs(Cross(e, px, py)) <= kTol * len;
+  return OnLine(e.x1, e.y1, e.x2, e.y2, len, px, py);
 }
 
 // The length of e as hypot gives it: along an axis that is the other
@@ -84,7 +85,7 @@ std::array<double, 2> OntoLine(const TTraceSeg& e, double& len, const std::array
   const double cross = Cross(e, a[0], a[1]);
   if (cross == 0.0) return a;
   if (len < 0.0) len = Length(e);
-  if (!std::isfinite(len) || std::fabs(cross) <= kTol * len) return a;  // NearLine
+  if (!std::isfinite(len) || CrossWithin(cross, len)) return a;  // NearLine
   const double ux = (e.x2 - e.x1) / len, uy = (e.y2 - e.y1) / len;
   const double t = (a[0] - e.x1) * ux + (a[1] - e.y1) * uy;
   const std::array<double, 2> foot{e.x1 + t * ux, e.y1 + t * uy};

@@ -1,7 +1,9 @@
 // The passes over a trace model (TraceModel.h). TraceSolids runs them in the
 // order the options call for: diagonals, then dedupe or merge (with outline),
 // then chain. Each states what form of the straight pieces it takes and
-// gives; none touches the elliptic pieces.
+// gives; none touches the elliptic pieces. The tolerances named below are
+// TracePredicates.h's: 1e-10 is kTol, the arcs' 1e-9 degrees kJoinDegrees,
+// the colour borders' 1e-7 kSideStep.
 #pragma once
 
 #include "TraceModel.h"

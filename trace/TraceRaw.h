@@ -13,6 +13,7 @@
 
 #include "JwwGaibu.h"
 #include "TraceModel.h"
+#include "TracePredicates.h"
 #include "TracerEdges.h"
 
 namespace vexa_trace {
@@ -124,13 +125,6 @@ inline int8_t FactSide(uint8_t fact) { return static_cast<int8_t>(fact >= 4 ? fa
 // facts (of every polygon of the store), the polygons are not looked at again.
 void MergePieces(TTrace& trace, bool outline, TPieceFilter* filter,
                  const TSolidRanks* ranks = nullptr, const TPolygonFacts* facts = nullptr);
-
-inline bool AllFinite(const double* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i])) return false;
-  }
-  return true;
-}
 
 // The raw pieces of a triangle or quadrilateral with n corners x, y, in
 // order: its sides, from corner k to corner k + 1, the two crossing sides of

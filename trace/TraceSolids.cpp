@@ -8,31 +8,27 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <initializer_list>
-#include <numbers>
 #include <utility>
 
 #include "Memory.h"
 #include "MyFunc.h"
 #include "TracePasses.h"
+#include "TracePredicates.h"
 #include "TraceRaw.h"
 #include "TraceSpatial.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using vexa_trace::AllFinite;
+using vexa_trace::Cross;
+using vexa_trace::Degrees;
+using vexa_trace::kPi;
+using vexa_trace::kTangentLimit;
 using vexa_trace::kTol;
-// Code -1 draws the tangent corner up to a quarter turn plus the tolerance.
-constexpr double kTangentLimit = 1.5707963268948966;
-// A ring whose sweep is a whole turn, less the tolerance, or more is full.
-constexpr double kWholeTurn = 2.0 * kPi - kTol;
-
-bool AllFinite(std::initializer_list<double> vs) {
-  for (double v : vs) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
+using vexa_trace::kWholeTurn;
+using vexa_trace::Radians;
+using vexa_trace::ReduceTurns;
+using vexa_trace::RoundFlatness;
 
 // Angles of a round solid, prepared for the arc records (degrees, in [0, 360),
 // counter-clockwise from a to b) and for the end points (radians).
@@ -43,15 +39,15 @@ struct TAngles {
 
 TAngles PrepareAngles(double sa, double da, double ka) {
   TAngles g{};
-  g.a = sa * 180.0 / kPi;
-  g.b = (sa + da) * 180.0 / kPi;
+  g.a = Degrees(sa);
+  g.b = Degrees(sa + da);
   if (da < 0.0) MySwap(g.a, g.b);
-  g.t = ka * 180.0 / kPi;
-  g.a = TraceReduceTurns(g.a);
-  g.b = TraceReduceTurns(g.b);
-  g.t = TraceReduceTurns(g.t);
-  g.tha = g.a / 180.0 * kPi;
-  g.thb = g.b / 180.0 * kPi;
+  g.t = Degrees(ka);
+  g.a = ReduceTurns(g.a);
+  g.b = ReduceTurns(g.b);
+  g.t = ReduceTurns(g.t);
+  g.tha = Radians(g.a);
+  g.thb = Radians(g.b);
   return g;
 }
 
@@ -81,7 +77,7 @@ int32_t RadialSide(double rA, double hA, double rB, double hB, double th) {
   const double c = std::cos(th), s = std::sin(th);
   const double dx = (rB - rA) * c, dy = (rB * hB - rA * hA) * s;
   const double tx = -(rA + rB) * s, ty = (rA * hA + rB * hB) * c;
-  return Sign(dx * ty - dy * tx);
+  return Sign(Cross(dx, dy, tx, ty));
 }
 
 // The records and edges of one solid, gathered first so that a solid whose
@@ -183,7 +179,7 @@ TOutline CircleOutline(const TJwwEntSldC& s, bool edges = true) {
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
   if (s.fl == 100) {
-    if (std::fabs(s.he - 1.0) < kTol) {
+    if (RoundFlatness(s.he)) {
       o.Circle(s.cx, s.cy, s.cr);
     } else {
       o.Arc(s.cx, s.cy, s.cr, 0.0, 0.0, s.he, g.t);
@@ -236,7 +232,7 @@ TOutline Ring1Outline(const TJwwEntSldD& s, bool sides, bool edges = true) {
   const TAngles g = PrepareAngles(s.sa, s.da, s.ka);
   TOutline o;
   if (RingIsFull(s, g)) {
-    if (std::fabs(s.he - 1.0) < kTol) {
+    if (RoundFlatness(s.he)) {
       o.Circle(s.cx, s.cy, s.cr);
       o.Circle(s.cx, s.cy, s.ri);
     } else {
@@ -270,7 +266,7 @@ TOutline Ring2Outline(const TJwwEntSldD& s, bool sides, bool edges = true) {
   }
   TOutline o;
   if (RingIsFull(s, g)) {
-    if (std::fabs(s.he - 1.0) < kTol) {
+    if (RoundFlatness(s.he)) {
       o.Circle(s.cx, s.cy, s.cr);
       if (inner) o.Circle(s.cx, s.cy, s.ri);
     } else {
@@ -315,13 +311,12 @@ int8_t PolygonSide(const double* x, const double* y, int n) {
   if (!(far > 0.0) || !std::isfinite(far)) return 0;
   bool flat = true;
   for (int i = 0; i < n && flat; ++i) {
-    const double cross = (x[b] - x[a]) * (y[i] - y[a]) - (y[b] - y[a]) * (x[i] - x[a]);
-    flat = std::fabs(cross) <= kTol * far;
+    flat = OnLine(x[a], y[a], x[b], y[b], far, x[i], y[i]);
   }
   if (flat) return 0;
   double twice = 0.0;  // twice the signed area, about the first corner
   for (int i = 1; i + 1 < n; ++i) {
-    twice += (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
+    twice += LineCross(x[0], y[0], x[i], y[i], x[i + 1], y[i + 1]);
   }
   return static_cast<int8_t>(Sign(twice));
 }
@@ -329,9 +324,7 @@ int8_t PolygonSide(const double* x, const double* y, int n) {
 TPolygonSides PolygonSides(const double* x, const double* y, int n) {
   TPolygonSides out;
   // Which side of the line from corner i to corner j corner k lies on.
-  const auto turn = [x, y](int i, int j, int k) {
-    return (x[j] - x[i]) * (y[k] - y[i]) - (y[j] - y[i]) * (x[k] - x[i]);
-  };
+  const auto turn = [x, y](int i, int j, int k) { return LineCross(x[i], y[i], x[j], y[j], x[k], y[k]); };
   for (int a = 0; n == 4 && a < 2; ++a) {
     // Sides a (corners a, b) and a + 2 (c, d) cross where each has the
     // other's corners strictly on either side of it.
@@ -388,21 +381,6 @@ TTraceSeg CrossedPolygonPiece(const double* x, const double* y, const TPolygonSi
 }
 
 }  // namespace vexa_trace
-
-double TraceReduceTurns(double deg) {
-  // Below 2^56 in magnitude every step of 360 is exact (360 is a multiple of
-  // the value's spacing there), so stepping ends on the exact remainder that
-  // fmod computes; only the last step upwards from a negative value rounds,
-  // and it is done here the same way. A stepped zero is +0, while fmod keeps
-  // the sign. Beyond, stepping would be slow or never end; fmod reduces every
-  // finite value.
-  if (deg >= 360.0 || deg <= -360.0) {
-    deg = std::fmod(deg, 360.0);
-    if (deg == 0.0) deg = 0.0;
-  }
-  if (deg < 0.0) deg += 360.0;
-  return deg;
-}
 
 TRoundOutline TraceOutlineCircle(const TJwwEntSldC& s) { return CircleOutline(s).Shape(); }
 TRoundOutline TraceOutlineRing1(const TJwwEntSldD& s) { return Ring1Outline(s, false).Shape(); }

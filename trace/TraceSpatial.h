@@ -1,6 +1,7 @@
-// The tracer's spatial tools, shared by its passes: the tolerance, cells of a
-// grid, an open-addressed table from a pair of cells to the newest item filed
-// there, and hash mixing. Internal to the trace library.
+// The tracer's spatial tools, shared by its passes: cells of a grid, an
+// open-addressed table from a pair of cells to the newest item filed there,
+// and hash mixing. The tolerance and the reach of a look-up (kTol, kReach)
+// are TracePredicates.h's. Internal to the trace library.
 #pragma once
 
 #include <cassert>
@@ -12,16 +13,10 @@
 #include <vector>
 
 #include "Memory.h"
+#include "TracePredicates.h"
 
 namespace vexa_trace {
 
-// The tracer's one tolerance, in drawing units: points whose coordinates all
-// differ by less than it are one point; a flatness this close to 1 is a circle.
-inline constexpr double kTol = 1e-10;
-// How far a look-up reaches beyond a value: the tolerance and its rounding. A
-// computed difference below 1e-10 means a true difference below
-// 1.0000001e-10, less than kReach.
-inline constexpr double kReach = 2e-10;
 // Items looked at in one cell, the newest first. Real drawings have one or two
 // in a cell; a file crowding thousands into one (lines a thousandth of a unit
 // apart) would otherwise make a look-up linear. Beyond, an item makes a cell
@@ -31,9 +26,7 @@ inline constexpr int kMaxCandidates = 32;
 inline constexpr double kCellLimit = 4611686018427387904.0;
 
 // Shorter than the tolerance in both coordinates: the line record drops it.
-inline bool Short(double x1, double y1, double x2, double y2) {
-  return std::fabs(x2 - x1) < kTol && std::fabs(y2 - y1) < kTol;
-}
+inline bool Short(double x1, double y1, double x2, double y2) { return SamePoint(x1, y1, x2, y2); }
 
 // The cell of v on a grid of 1/scale, moved by `shift` cells; false where
 // there is none (beyond 2^62 cells, or not finite). The cell is a monotone
@@ -153,7 +146,7 @@ class TPoints {
   int32_t Join(double x, double y) {
     int64_t cx = 0, cy = 0;
     // Every value within the tolerance of x lies in the cells from that of
-    // x - 2e-10 to that of x + 2e-10 (rounding and floor are monotone),
+    // x - kReach to that of x + kReach (rounding and floor are monotone),
     // mostly one cell: the grid is moved by half a cell so that whole numbers
     // and ordinary decimals (multiples of 2^-k) lie mid-cell, not on a border
     // where their neighbourhood would take four cells.
@@ -168,7 +161,7 @@ class TPoints {
           for (int32_t p = Find(gx, gy); p >= 0 && seen < kMaxCandidates;
                p = next_[static_cast<size_t>(p)], ++seen) {
             const auto& q = point_[static_cast<size_t>(p)];
-            if (p < best && std::fabs(q[0] - x) < kTol && std::fabs(q[1] - y) < kTol) best = p;
+            if (p < best && SamePoint(q[0], q[1], x, y)) best = p;
           }
         }
       }

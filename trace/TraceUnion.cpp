@@ -31,13 +31,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Memory.h"
 #include "TracePasses.h"
+#include "TracePredicates.h"
 #include "TraceRaw.h"
 #include "Tracer.h"
 #include "TraceSpatial.h"
@@ -59,28 +59,17 @@ constexpr int SolidKindOf(int32_t code) {
   return -1;
 }
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCentreScale = 4096.0;  // cells of 1/4096 for the centres of curves
 
 struct TPt {
   double x, y;
 };
 
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
-
-// How near a point may come to a boundary and still count as on it: the
-// tolerance, widened with the size of the coordinates for their rounding.
-double Margin(double x, double y) {
-  return 4.0 * kTol + 1e-12 * std::max(std::fabs(x), std::fabs(y));
-}
-
-// An ellipse, or an arc of it: P(t) = (cx, cy) + Rot(k) . (r cos t, r h sin t),
-// t from t0 counter-clockwise through `sweep` (2 pi for the whole ellipse).
-// Left without initialisers, so that a shape with room for two costs nothing
-// to make; EllOf gives every field a value.
-struct TEll {
-  double cx, cy, r, h, c, s;
+// An ellipse (TEllipse), or an arc of it: P(t) = (cx, cy) + Rot(k) . (r cos t,
+// r h sin t), t from t0 counter-clockwise through `sweep` (2 pi for the whole
+// ellipse). Left without initialisers, so that a shape with room for two costs
+// nothing to make; EllOf gives every field a value.
+struct TEll : TEllipse {
   double t0, sweep;
   bool full;
 
@@ -116,7 +105,7 @@ struct TEll {
     return std::fabs(std::hypot(p.x, p.y) - 1.0) * r * std::min(1.0, std::fabs(h));
   }
   // An angular tolerance that covers the tolerance along the curve.
-  double AngleEps() const { return 8.0 * kTol / (r * std::min(1.0, std::fabs(h))) + 1e-12; }
+  double AngleEps() const { return kArcSlack / (r * std::min(1.0, std::fabs(h))) + kArcAngleFloor; }
 };
 
 TEll EllOf(const TTraceArc& a) {
@@ -128,13 +117,13 @@ TEll EllOf(const TTraceArc& a) {
   e.cy = a.y;
   e.r = a.r;
   e.h = a.circle ? 1.0 : a.h;
-  const double k = a.circle ? 0.0 : a.ka / 180.0 * kPi;
+  const double k = a.circle ? 0.0 : Radians(a.ka);
   e.c = std::cos(k);
   e.s = std::sin(k);
   if (a.circle || (a.sa == 0.0 && a.ea == 0.0)) return e;
   e.full = false;
-  e.t0 = a.sa / 180.0 * kPi;
-  double sweep = a.ea / 180.0 * kPi - e.t0;
+  e.t0 = Radians(a.sa);
+  double sweep = Radians(a.ea) - e.t0;
   if (sweep <= 0.0) sweep += kTwoPi;
   e.sweep = sweep;
   return e;
@@ -292,7 +281,7 @@ bool StrictlyInside(const TView& sh, TPt p) {
     if (e.NearBound(p.x, p.y) <= m) {
       // Near the ellipse: on the curve unless away from the arc.
       const TPt q = e.Local(p.x, p.y);
-      if (e.In(std::atan2(q.y, q.x), 0.01)) return false;
+      if (e.In(std::atan2(q.y, q.x), kNearArc)) return false;
     }
   }
   if (sh.ne == 0) {
@@ -318,7 +307,7 @@ bool StrictlyInside(const TView& sh, TPt p) {
       const double lam = Cross(a.x - p.x, a.y - p.y, ex, ey) / den;
       const double u = Cross(a.x - p.x, a.y - p.y, dx, dy) / den;
       if (lam <= 0.0) continue;
-      if (std::fabs(u) < 1e-9 || std::fabs(u - 1.0) < 1e-9) clear = false;
+      if (std::fabs(u) < kRayCorner || std::fabs(u - 1.0) < kRayCorner) clear = false;
       if (u > 0.0 && u < 1.0) odd = !odd;
     }
     for (int i = 0; i < sh.ne && clear; ++i) {
@@ -328,7 +317,7 @@ bool StrictlyInside(const TView& sh, TPt p) {
       const double A = ux * ux + uy * uy, B = 2.0 * (o.x * ux + o.y * uy), C = o.x * o.x + o.y * o.y - 1.0;
       const double disc = B * B - 4.0 * A * C;
       if (disc < 0.0) continue;
-      if (disc <= 1e-12 * B * B + 1e-14) {
+      if (disc <= kRayTouch * B * B + kRayTouchFloor) {
         clear = false;  // the ray touches the ellipse
         break;
       }
@@ -336,8 +325,8 @@ bool StrictlyInside(const TView& sh, TPt p) {
       for (double lam : {(-B - sq) / (2.0 * A), (-B + sq) / (2.0 * A)}) {
         if (lam <= 0.0) continue;
         const double t = std::atan2(o.y + lam * uy, o.x + lam * ux);
-        if (!e.full && !e.Inside(t, 1e-9) && e.In(t, 1e-9)) clear = false;
-        if (e.Inside(t, 1e-9)) odd = !odd;
+        if (!e.full && !e.Inside(t, kRayArcEnd) && e.In(t, kRayArcEnd)) clear = false;
+        if (e.Inside(t, kRayArcEnd)) odd = !odd;
       }
     }
     if (clear) return odd;
@@ -356,7 +345,7 @@ bool NearBoundary(const TView& sh, TPt p) {
     const TEll& e = sh.ell[i];
     if (e.NearBound(p.x, p.y) > m) continue;
     const TPt q = e.Local(p.x, p.y);
-    if (e.In(std::atan2(q.y, q.x), 0.01)) return true;
+    if (e.In(std::atan2(q.y, q.x), kNearArc)) return true;
   }
   return false;
 }
@@ -370,7 +359,7 @@ void SegEllCuts(TPt p0, TPt p1, const TEll& e, double lo, double hi, std::vector
   if (!(A > 0.0)) return;
   double disc = B * B - 4.0 * A * C;
   if (disc < 0.0) {
-    if (disc < -1e-9 * B * B) return;
+    if (disc < -kGraze * B * B) return;
     disc = 0.0;  // touches
   }
   const double sq = std::sqrt(disc);
@@ -761,11 +750,6 @@ class TUnion final : public TPieceFilter {
     }
   }
 
-  // How far off a boundary the side a solid fills is looked at, where the
-  // solid's own boundary passes by within the margin: well beyond the margin,
-  // well within any drawn detail.
-  static double Step(TPt p) { return 1e-7 + 1e-9 * std::max(std::fabs(p.x), std::fabs(p.y)); }
-
   // The colours seen on the two sides of a boundary at p, `one` the side the
   // unit normal n points to: on each side the last of the solids along the
   // boundary on that side (one, other) and of the candidates whose areas hold
@@ -790,7 +774,7 @@ class TUnion final : public TPieceFilter {
         one.Take(top);
         other.Take(top);
       } else if (!along(sh) && NearBoundary(sh, p)) {
-        const double step = Step(p);
+        const double step = SideStep(p.x, p.y);
         if (StrictlyInside(sh, TPt{p.x + step * n.x, p.y + step * n.y})) one.Take(top);
         if (StrictlyInside(sh, TPt{p.x - step * n.x, p.y - step * n.y})) other.Take(top);
       }
@@ -956,7 +940,7 @@ class TUnion final : public TPieceFilter {
     const double s = Cross(q0.x - p0.x, q0.y - p0.y, ex, ey) / den;
     if (!(s > lo && s < hi)) return;
     const double elen = std::hypot(ex, ey);
-    if (!(std::fabs(den) > 1e-12 * len * elen)) return;  // parallel
+    if (!(std::fabs(den) > kParallel * len * elen)) return;
     const double u = Cross(q0.x - p0.x, q0.y - p0.y, dx, dy) / den;
     const double eu = Margin(q0.x, q0.y) / elen;
     if (u >= -eu && u <= 1.0 + eu) cuts.push_back(s);
@@ -1008,10 +992,10 @@ class TUnion final : public TPieceFilter {
         for (int i = 0; i < sh.ns; ++i) {
           const TPt a = sh.a[i], b = sh.b[i];
           const double elen = std::hypot(b.x - a.x, b.y - a.y);
-          if (std::fabs(Cross(p1.x - p0.x, p1.y - p0.y, a.x - p0.x, a.y - p0.y)) <= kTol * len &&
-              std::fabs(Cross(p1.x - p0.x, p1.y - p0.y, b.x - p0.x, b.y - p0.y)) <= kTol * len &&
-              std::fabs(Cross(b.x - a.x, b.y - a.y, p0.x - a.x, p0.y - a.y)) <= kTol * elen &&
-              std::fabs(Cross(b.x - a.x, b.y - a.y, p1.x - a.x, p1.y - a.y)) <= kTol * elen &&
+          if (OnLine(p0.x, p0.y, p1.x, p1.y, len, a.x, a.y) &&
+              OnLine(p0.x, p0.y, p1.x, p1.y, len, b.x, b.y) &&
+              OnLine(a.x, a.y, b.x, b.y, elen, p0.x, p0.y) &&
+              OnLine(a.x, a.y, b.x, b.y, elen, p1.x, p1.y) &&
               SegDist(mp, a, b) <= m) {
             return true;
           }
@@ -1062,7 +1046,7 @@ class TUnion final : public TPieceFilter {
         gives[members[0]].push_back(g);
         continue;
       }
-      SameEllipse(members, gives);
+      SplitOneEllipse(members, gives);
     }
     std::vector<double> cuts, angles;
     for (size_t i = 0; i < curves_.size(); ++i) {
@@ -1087,7 +1071,7 @@ class TUnion final : public TPieceFilter {
             const double eu = elen > 0.0 ? Margin(sh.a[j].x, sh.a[j].y) / elen : 0.0;
             angles.clear();
             scratch_.clear();
-            SegEllCuts(sh.a[j], sh.b[j], TEll{e.cx, e.cy, e.r, e.h, e.c, e.s, 0.0, kTwoPi, true}, -eu, 1.0 + eu,
+            SegEllCuts(sh.a[j], sh.b[j], TEll{{e.cx, e.cy, e.r, e.h, e.c, e.s}, 0.0, kTwoPi, true}, -eu, 1.0 + eu,
                        scratch_, &angles);
             for (double t : angles) cuts.push_back(e.Past(t));
           }
@@ -1113,7 +1097,7 @@ class TUnion final : public TPieceFilter {
           auto along = [&](const TView& sh) {
             for (int j = 0; j < sh.ne; ++j) {
               const TEll& f = sh.ell[j];
-              if (OneEllipse(f, e)) {
+              if (SameEllipse(f, e)) {
                 const TPt q = f.Local(mid.x, mid.y);
                 if (f.In(std::atan2(q.y, q.x), f.AngleEps())) return true;
               }
@@ -1160,8 +1144,8 @@ class TUnion final : public TPieceFilter {
           piece.circle = false;
           piece.h = arc.circle ? 1.0 : arc.h;
           piece.ka = arc.circle ? 0.0 : arc.ka;
-          piece.sa = TraceReduceTurns((e.t0 + a) * 180.0 / kPi);
-          piece.ea = TraceReduceTurns((e.t0 + b) * 180.0 / kPi);
+          piece.sa = ReduceTurns(Degrees(e.t0 + a));
+          piece.ea = ReduceTurns(Degrees(e.t0 + b));
           if (piece.sa == piece.ea) continue;
           out.push_back(piece);
         }
@@ -1171,7 +1155,7 @@ class TUnion final : public TPieceFilter {
     trace_.arcs.pieces = std::move(out);
   }
 
-  // The curves in groups of one ellipse (OneEllipse), each group's members
+  // The curves in groups of one ellipse (SameEllipse), each group's members
   // in the order of the curves: a curve joins the first group made whose
   // first curve is of its ellipse, found among those filed in the cells of
   // centres next to its own.
@@ -1190,7 +1174,7 @@ class TUnion final : public TPieceFilter {
           int seen = 0;
           for (int32_t g = table.Find(cx + dx, cy + dy); g >= 0 && seen < kMaxCandidates;
                g = next[static_cast<size_t>(g)], ++seen) {
-            if (g < best && OneEllipse(first[static_cast<size_t>(g)], e)) best = g;
+            if (g < best && SameEllipse(first[static_cast<size_t>(g)], e)) best = g;
           }
         }
       }
@@ -1206,24 +1190,6 @@ class TUnion final : public TPieceFilter {
     return groups;
   }
 
-  // Whether two curves lie on one ellipse: centres and radii within the
-  // tolerance, and a flatness of one magnitude (a flatness of the other sign
-  // runs the same ellipse the other way) with tilts that differ by a whole or
-  // a half turn (an ellipse turned half round is itself) up to an angle that
-  // moves no point of it by more than the tolerance; or circles (flatness
-  // within the tolerance of 1 or -1) of any tilt.
-  static bool OneEllipse(const TEll& a, const TEll& b) {
-    if (!(std::fabs(a.cx - b.cx) <= kTol && std::fabs(a.cy - b.cy) <= kTol &&
-          std::fabs(a.r - b.r) <= kTol)) {
-      return false;
-    }
-    if (CircleLike(a) && CircleLike(b)) return true;
-    if (a.h != b.h && a.h != -b.h) return false;
-    const double sinTurn = a.s * b.c - a.c * b.s;  // the sine of the tilts' difference
-    return std::fabs(sinTurn) * std::max(a.r, b.r) <= kTol;
-  }
-  static bool CircleLike(const TEll& e) { return std::fabs(std::fabs(e.h) - 1.0) < kTol; }
-
   // Curves of one ellipse: split at each other's ends; each stretch with
   // filled area on one side only goes to the first curve that covers it.
   // Parameters are those of the first curve: a point at angle k + t of the
@@ -1232,7 +1198,7 @@ class TUnion final : public TPieceFilter {
   // the other way: `back`), so that a curve of another tilt or sign has its
   // range turned, or turned and reversed, onto the first curve's. What each
   // curve gives is in its own parameters again.
-  void SameEllipse(const std::vector<size_t>& members, std::vector<std::vector<TGive>>& gives) {
+  void SplitOneEllipse(const std::vector<size_t>& members, std::vector<std::vector<TGive>>& gives) {
     // Absolute parameters (radians, [0, 2 pi)) of every curve's ends.
     std::vector<double> cut{0.0};
     std::vector<TEll> ells;
@@ -1240,7 +1206,7 @@ class TUnion final : public TPieceFilter {
     const TEll ref = EllOf(curves_[members[0]].arc);
     for (size_t i : members) {
       TEll e = EllOf(curves_[i].arc);
-      assert(OneEllipse(ref, e));
+      assert(SameEllipse(ref, e));
       const bool reversed = (e.h < 0.0) != (ref.h < 0.0);
       if (reversed) e.t0 = -(e.t0 + e.sweep);
       if (e.c != ref.c || e.s != ref.s) {
@@ -1258,7 +1224,7 @@ class TUnion final : public TPieceFilter {
     std::sort(cut.begin(), cut.end());
     std::vector<double> pts{cut[0]};
     for (double c : cut) {
-      if (c > pts.back() + 1e-12) pts.push_back(c);
+      if (c > pts.back() + kSameAngle) pts.push_back(c);
     }
     if (pts.back() < kTwoPi) pts.push_back(kTwoPi);
     for (size_t k = 0; k + 1 < pts.size(); ++k) {
@@ -1284,14 +1250,14 @@ class TUnion final : public TPieceFilter {
         const double ownFrom = e.sweep - to;
         to = e.sweep - from;
         from = ownFrom;
-        if (!list.empty() && std::fabs(list.back().from - to) < 1e-12 && list.back().Same(topIn, topOut)) {
+        if (!list.empty() && std::fabs(list.back().from - to) < kSameAngle && list.back().Same(topIn, topOut)) {
           list.back().from = from;
         } else {
           list.push_back({from, to, topIn, topOut});
         }
         continue;
       }
-      if (!list.empty() && std::fabs(list.back().to - from) < 1e-12 && list.back().Same(topIn, topOut)) {
+      if (!list.empty() && std::fabs(list.back().to - from) < kSameAngle && list.back().Same(topIn, topOut)) {
         list.back().to = to;  // continues the last stretch
       } else {
         list.push_back({from, to, topIn, topOut});
@@ -1303,10 +1269,10 @@ class TUnion final : public TPieceFilter {
       auto& list = gives[members[g]];
       if (back[g]) std::reverse(list.begin(), list.end());
       // A reversed curve's own start is found by a subtraction.
-      const bool fromStart = !list.empty() && (back[g] ? std::fabs(list.front().from) < 1e-12
+      const bool fromStart = !list.empty() && (back[g] ? std::fabs(list.front().from) < kSameAngle
                                                        : list.front().from == 0.0);
       if (ells[g].full && list.size() >= 2 && fromStart &&
-          std::fabs(list.back().to - kTwoPi) < 1e-12 && list.front().Same(list.back().in, list.back().out)) {
+          std::fabs(list.back().to - kTwoPi) < kSameAngle && list.front().Same(list.back().in, list.back().out)) {
         list.front().from = list.back().from - kTwoPi;
         list.pop_back();
       }
@@ -1316,16 +1282,16 @@ class TUnion final : public TPieceFilter {
   // Where the ellipse b crosses the curve of a, as parameters of a past its
   // start: circles exactly, other ellipses by a search along a.
   static void EllEllCuts(const TEll& a, const TEll& b, std::vector<double>& cuts) {
-    if (OneEllipse(a, b)) return;
+    if (SameEllipse(a, b)) return;
     const double eps = b.AngleEps();
-    if (std::fabs(a.h - 1.0) < kTol && std::fabs(b.h - 1.0) < kTol) {
+    if (RoundFlatness(a.h) && RoundFlatness(b.h)) {
       const double dx = b.cx - a.cx, dy = b.cy - a.cy;
       const double d = std::hypot(dx, dy);
       if (!(d > 0.0)) return;
       const double x = (d * d + a.r * a.r - b.r * b.r) / (2.0 * d);
       double y2 = a.r * a.r - x * x;
       if (y2 < 0.0) {
-        if (y2 < -4.0 * kTol * a.r) return;
+        if (y2 < -kCircleTouch * a.r) return;
         y2 = 0.0;
       }
       const double y = std::sqrt(y2);

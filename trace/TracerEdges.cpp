@@ -22,12 +22,14 @@
 #include <utility>
 
 #include "Memory.h"
+#include "TracePredicates.h"
 #include "TraceSpatial.h"
 
 namespace {
 
 using vexa_trace::kReach;
-using vexa_trace::kTol;
+using vexa_trace::AllFinite;
+using vexa_trace::SamePoint;
 using vexa_trace::Mix;
 
 constexpr double kCellScale = 1048576.0;     // 2^20: cells of about 9.5e-7
@@ -71,10 +73,6 @@ uint64_t Hash(const Key& k) {
 // without recomputing their keys.
 uint32_t Tag(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
 
-bool Finite4(double a, double b, double c, double d) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-}
-
 // The key of an edge with the end point cells (a1, a2) and (b1, b2): the
 // smaller pair first, so that both directions give the same key.
 Key MakeKey(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
@@ -88,12 +86,8 @@ Key KeyOf(const TSenField& e) {
 
 // The scan's test for one entry: same direction first, then reversed.
 bool Matches(const TSenField& e, double x1, double y1, double x2, double y2) {
-  if (std::fabs(e.x1 - x1) < kTol && std::fabs(e.y1 - y1) < kTol &&
-      std::fabs(e.x2 - x2) < kTol && std::fabs(e.y2 - y2) < kTol) {
-    return true;
-  }
-  return std::fabs(e.x2 - x1) < kTol && std::fabs(e.y2 - y1) < kTol &&
-         std::fabs(e.x1 - x2) < kTol && std::fabs(e.y1 - y2) < kTol;
+  if (SamePoint(e.x1, e.y1, x1, y1) && SamePoint(e.x2, e.y2, x2, y2)) return true;
+  return SamePoint(e.x2, e.y2, x1, y1) && SamePoint(e.x1, e.y1, x2, y2);
 }
 
 // The corners of the solids, in the order of their fields.
@@ -187,7 +181,7 @@ void TSenList::Insert(int32_t i) {
   next_.push_back(-1);
   // An entry with a coordinate that is not finite can never match: its
   // differences are NaN or infinite. It stays out of the index.
-  if (!Finite4(e.x1, e.y1, e.x2, e.y2)) return;
+  if (!AllFinite({e.x1, e.y1, e.x2, e.y2})) return;
   const Key k = KeyOf(e);
   const uint64_t h = Hash(k);
   size_t at = static_cast<size_t>(h) & mask_;
@@ -233,7 +227,7 @@ int32_t TSenList::Append(const TSenField& e, const TSenRef* where) {
 }
 
 int32_t TSenList::FindIndexed(double x1, double y1, double x2, double y2) const {
-  if (SenN == 0 || !Finite4(x1, y1, x2, y2)) return -1;
+  if (SenN == 0 || !AllFinite({x1, y1, x2, y2})) return -1;
   int32_t best = -1;
   // Cell ranges of the four coordinates of the new edge.
   const double v[4] = {x1, y1, x2, y2};
@@ -323,7 +317,7 @@ void TSenList::AddSens(const TSenField* e, const TSenRef* where, size_t n) {
     for (size_t i = 0; i < m; ++i) {
       const TSenField& x = e[b + i];
       TPending& q = p[i];
-      q.one = Finite4(x.x1, x.y1, x.x2, x.y2);
+      q.one = AllFinite({x.x1, x.y1, x.x2, x.y2});
       if (!q.one) continue;
       const double v[4] = {x.x1, x.y1, x.x2, x.y2};
       int64_t c[4];
