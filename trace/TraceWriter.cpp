@@ -68,7 +68,9 @@ void WriteChains(TJGdata& JG, const TTrace& trace, bool consume) {
     }
     JG.S_PLineStart();
     for (;; ++k) {
-      WriteLine(JG, trace.Line(links[k].line), links[k].reversed != 0);
+      const TTraceSeg l = trace.Line(links[k].line);
+      assert(trace.OneLayer(first.Source(), l.Source()));
+      WriteLine(JG, l, links[k].reversed != 0);
       if (links[k].last) break;
     }
     ++k;
