@@ -59,6 +59,13 @@ inline double SideStep(double x, double y) {
 // -2 r g for circles a gap g apart, so circles less than about two
 // tolerances apart meet.
 inline constexpr double kCircleTouch = 4.0 * kTol;
+// Two ellipses touch where one's curve comes this near the other's without
+// crossing it, or crosses it twice that close, as circles meet
+// (kCircleTouch): two tolerances, the distance judged at an extreme of one's
+// implicit function along the other's curve as the function's value over
+// the length of its gradient (EllipseCuts). The roundings of coordinates of
+// ten million and more reach beyond it, as they do for circles.
+inline constexpr double kEllipseTouch = 2.0 * kTol;
 
 // Sides whose directions differ by an angle whose sine is below this (their
 // cross product over their lengths) are parallel: they meet nowhere that

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "Memory.h"
+#include "TraceEllipseCuts.h"
 #include "TracePasses.h"
 #include "TracePredicates.h"
 #include "TraceRaw.h"
@@ -1279,8 +1280,9 @@ class TUnion final : public TPieceFilter {
     }
   }
 
-  // Where the ellipse b crosses the curve of a, as parameters of a past its
-  // start: circles exactly, other ellipses by a search along a.
+  // Where the ellipse b crosses or touches the curve of a, as parameters of
+  // a past its start: circles exactly, other ellipses as EllipseCuts finds
+  // them.
   static void EllEllCuts(const TEll& a, const TEll& b, std::vector<double>& cuts) {
     if (SameEllipse(a, b)) return;
     const double eps = b.AngleEps();
@@ -1307,37 +1309,12 @@ class TUnion final : public TPieceFilter {
       }
       return;
     }
-    // Sign changes of b's implicit function along a, refined by halving.
-    constexpr int kSteps = 96;
-    auto f = [&](double t) {
-      const TPt p = a.At(a.t0 + t);
+    double taus[kMaxEllipseCuts];
+    const int n = EllipseCuts(a, a.t0, a.full ? kTwoPi : a.sweep, b, taus);
+    for (int k = 0; k < n; ++k) {
+      const TPt p = a.At(a.t0 + taus[k]);
       const TPt q = b.Local(p.x, p.y);
-      return q.x * q.x + q.y * q.y - 1.0;
-    };
-    const double span = a.full ? kTwoPi : a.sweep;
-    double t0 = 0.0, f0 = f(0.0);
-    for (int k = 1; k <= kSteps; ++k) {
-      const double t1 = span * k / kSteps;
-      const double f1 = f(t1);
-      if ((f0 < 0.0) != (f1 < 0.0)) {
-        double lo = t0, hi = t1, flo = f0;
-        for (int it = 0; it < 60; ++it) {
-          const double mid = (lo + hi) / 2.0;
-          const double fm = f(mid);
-          if ((fm < 0.0) == (flo < 0.0)) {
-            lo = mid;
-            flo = fm;
-          } else {
-            hi = mid;
-          }
-        }
-        const double t = (lo + hi) / 2.0;
-        const TPt p = a.At(a.t0 + t);
-        const TPt q = b.Local(p.x, p.y);
-        if (b.In(std::atan2(q.y, q.x), eps)) cuts.push_back(t);
-      }
-      t0 = t1;
-      f0 = f1;
+      if (b.In(std::atan2(q.y, q.x), eps)) cuts.push_back(taus[k]);
     }
   }
 
