@@ -13,6 +13,15 @@
 # "clipper geos"). A peer makes the squares in memory and times the union
 # alone: no file is read and no reply written.
 #
+# Then the same for random squares (make-random-squares.sh): 10^5 unit squares
+# at random centres and angles, about two layers deep on average (VEXA_SQUARES
+# sets another number, 0 leaves them out); VEXA_SQUARES_BIG=1 adds 10^6 of
+# them (99 MB), timed VEXA_BIG_RUNS times (default 1) with the peers
+# VEXA_BIG_PEERS (default VEXA_PEERS), since a peer may take many minutes
+# there. The peers read the squares from the same file (union_PEER --file),
+# before their clock starts, and time the union alone as for the grid. A line
+# gives vexa-cli's median time at 10^6 over that at 10^5.
+#
 # For every job it runs `wc -w` and the job in turn RUNS times and prints
 #   - the job's time over the time of `wc -w` just before it, best and median;
 #   - the median time: the whole process for vexa-cli, the union alone for a
@@ -91,3 +100,44 @@ for peer in $peers; do
     awk -v p="$peer" '{ printf "    vexa-cli --outline, the whole job, over the %s union: %.2fx\n", p, $1 / $2 }'
 done
 echo "wc -w median: $(median < "$dir/wc")s"
+rm -f "$file"
+
+# squares COUNT PEERS: the random squares' rows, leaving vexa-cli's median
+# time in $dir/cli_time.
+squares() {
+  nsq=$1 these=$2
+  file=$dir/random$nsq.txt
+  "$(dirname "$0")/make-random-squares.sh" "$nsq" "$file"
+  : > "$dir/wc"
+  echo
+  echo "$nsq random unit squares, about two layers deep, $runs runs, $(($(wc -c < "$file") / 1000000)) MB"
+  printf '%-30s %-15s %8s %8s  %9s  %s\n' "job" "vs wc -w" "time" "CPU" "peak" "peak/file"
+  job "vexa-cli --outline" wall "$cli" --outline --output "$out" "$file"
+  cli_time=$(cat "$dir/last")
+  echo "$cli_time" > "$dir/cli_time"
+  echo "    result: $(grep -c . "$out") reply lines"
+  for peer in $these; do
+    program=$peerdir/union_$peer
+    if [ ! -x "$program" ]; then
+      echo "union_$peer: not built (its library was not found)"
+      continue
+    fi
+    job "$peer union alone" own "$program" --file "$file"
+    echo "$cli_time $(cat "$dir/last")" |
+      awk -v p="$peer" '{ printf "    vexa-cli --outline, the whole job, over the %s union: %.2fx\n", p, $1 / $2 }'
+  done
+  echo "wc -w median: $(median < "$dir/wc")s"
+  rm -f "$file"
+}
+
+count=${VEXA_SQUARES:-100000}
+if [ "$count" -gt 0 ]; then
+  squares "$count" "$peers"
+  small=$(cat "$dir/cli_time")
+  if [ "${VEXA_SQUARES_BIG:-0}" = 1 ]; then
+    runs=${VEXA_BIG_RUNS:-1}
+    squares 1000000 "${VEXA_BIG_PEERS-$peers}"
+    echo "$(cat "$dir/cli_time") $small" |
+      awk -v c="$count" '{ printf "vexa-cli --outline at 1000000 squares over %s: %.2fx the time\n", c, $1 / $2 }'
+  fi
+fi
