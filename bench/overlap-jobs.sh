@@ -79,6 +79,30 @@ job() {
   if [ "$own" = own ]; then sed -n '2p' "$dir/out" | sed 's/^/    result: /'; fi
 }
 
+# outline_and_peers PEERS PEER_ARGS...: vexa-cli --outline on $file, then each
+# peer's union of the same squares (the peer given PEER_ARGS) and the ratio of
+# the two; leaves vexa-cli's median time in $dir/cli_time.
+outline_and_peers() {
+  these=$1
+  shift
+  job "vexa-cli --outline" wall "$cli" --outline --output "$out" "$file"
+  cli_time=$(cat "$dir/last")
+  echo "$cli_time" > "$dir/cli_time"
+  echo "    result: $(grep -c . "$out") reply lines"
+  for peer in $these; do
+    program=$peerdir/union_$peer
+    if [ ! -x "$program" ]; then
+      echo "union_$peer: not built (its library was not found)"
+      continue
+    fi
+    job "$peer union alone" own "$program" "$@"
+    echo "$cli_time $(cat "$dir/last")" |
+      awk -v p="$peer" '{ printf "    vexa-cli --outline, the whole job, over the %s union: %.2fx\n", p, $1 / $2 }'
+  done
+  echo "wc -w median: $(median < "$dir/wc")s"
+  rm -f "$file"
+}
+
 file=$dir/overlap$n.txt
 "$(dirname "$0")/make-overlap-grid.sh" "$n" "$file"
 out=$dir/reply.txt
@@ -86,21 +110,7 @@ out=$dir/reply.txt
 
 echo "vexa-cli: $cli, $runs runs; $n x $n overlapping squares, $(($(wc -c < "$file") / 1000000)) MB"
 printf '%-30s %-15s %8s %8s  %9s  %s\n' "job" "vs wc -w" "time" "CPU" "peak" "peak/file"
-job "vexa-cli --outline" wall "$cli" --outline --output "$out" "$file"
-cli_time=$(cat "$dir/last")
-echo "    result: $(grep -c . "$out") reply lines"
-for peer in $peers; do
-  program=$peerdir/union_$peer
-  if [ ! -x "$program" ]; then
-    echo "union_$peer: not built (its library was not found)"
-    continue
-  fi
-  job "$peer union alone" own "$program" "$n"
-  echo "$cli_time $(cat "$dir/last")" |
-    awk -v p="$peer" '{ printf "    vexa-cli --outline, the whole job, over the %s union: %.2fx\n", p, $1 / $2 }'
-done
-echo "wc -w median: $(median < "$dir/wc")s"
-rm -f "$file"
+outline_and_peers "$peers" "$n"
 
 # squares COUNT PEERS: the random squares' rows, leaving vexa-cli's median
 # time in $dir/cli_time.
@@ -112,22 +122,7 @@ squares() {
   echo
   echo "$nsq random unit squares, about two layers deep, $runs runs, $(($(wc -c < "$file") / 1000000)) MB"
   printf '%-30s %-15s %8s %8s  %9s  %s\n' "job" "vs wc -w" "time" "CPU" "peak" "peak/file"
-  job "vexa-cli --outline" wall "$cli" --outline --output "$out" "$file"
-  cli_time=$(cat "$dir/last")
-  echo "$cli_time" > "$dir/cli_time"
-  echo "    result: $(grep -c . "$out") reply lines"
-  for peer in $these; do
-    program=$peerdir/union_$peer
-    if [ ! -x "$program" ]; then
-      echo "union_$peer: not built (its library was not found)"
-      continue
-    fi
-    job "$peer union alone" own "$program" --file "$file"
-    echo "$cli_time $(cat "$dir/last")" |
-      awk -v p="$peer" '{ printf "    vexa-cli --outline, the whole job, over the %s union: %.2fx\n", p, $1 / $2 }'
-  done
-  echo "wc -w median: $(median < "$dir/wc")s"
-  rm -f "$file"
+  outline_and_peers "$these" --file "$file"
 }
 
 count=${VEXA_SQUARES:-100000}
