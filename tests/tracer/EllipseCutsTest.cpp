@@ -121,7 +121,7 @@ TEST(EllipseCuts, FindEveryCrossingAndTouch) {
         double tau[kMaxEllipseCuts];
         const int n = EllipseCuts(Carrier(a), t0, 2.0 * std::numbers::pi, Carrier(b), tau);
         std::string given;
-        for (int i = 0; i < n; ++i) given += " " + trace_check::Num(tau[i]);
+        for (int i = 0; i < n; ++i) given.append(" ").append(trace_check::Num(tau[i]));
         EXPECT_EQ(n, c.meets) << "from " << t0 << ":" << given;
         // The position's own rounding: that of the coordinates, and of a's
         // and b's sizes.
