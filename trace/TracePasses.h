@@ -67,6 +67,20 @@ void TraceMerge(TTrace& trace, bool outline);
 // those in it, by kind and index as the tracer takes them.
 void TraceUnite(TTrace& trace, bool colours = false);
 
+// The same outline and colour borders read from one noded, labelled
+// arrangement (TraceArrangement.h), for selections of triangles and
+// quadrilaterals only (TraceArrangeTakes): every side split where another
+// crosses it and where a representative lies on it within 1e-10, the parts
+// with the same two representatives one edge, each face labelled with the
+// solids that cover it, and an edge kept where the cover (for the outline)
+// or the colour seen (for the colour borders) differs on its two sides.
+// Edges kept one after another along the piece that gives them first, seeing
+// the same on their sides, are one line unless another piece on that line
+// ends between them. Coordinates are the representatives'; each line keeps
+// the direction and the solid of the first piece that gives it.
+bool TraceArrangeTakes(const TTrace& trace);
+void TraceArrange(TTrace& trace, bool colours);
+
 // Takes the listed or flat form and gives the flat one. Straight pieces that
 // go on from a common end point along one line (each far end within 1e-10 of
 // the line through the other's, on opposite sides), where exactly one piece

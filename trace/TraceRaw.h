@@ -87,6 +87,13 @@ bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape);
 // A rank for every solid, by kind (TSolidKind) and index in the store: higher
 // is later in the selection; 0 for none.
 using TSolidRanks = std::array<std::vector<uint64_t>, 5>;
+// The colour seen where a solid is the last in the selection: its colour
+// number, and for colour 10 its own colour too; by kind and index.
+using TSolidColours = std::array<std::vector<int64_t>, 5>;
+// Every solid's rank and colour: its place in the selection's order list,
+// above the solids without one (a store not read from a file), which rank
+// by kind and index as the tracer takes them.
+void SolidPaints(const TJGdata& JG, TSolidRanks& ranks, TSolidColours& colour);
 
 // Of the solids whose boundaries run along a stretch, the one with the
 // highest rank whose area lies on the stretch's left, and the one on its

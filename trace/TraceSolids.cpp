@@ -401,6 +401,8 @@ bool SetTraceOption(TraceOptions& options, std::string_view name) {
     options.polylines = true;
   } else if (name == "source-layers") {
     options.sourceLayers = true;
+  } else if (name == "arrangement") {
+    options.arrangement = true;
   } else {
     return false;
   }
@@ -507,7 +509,9 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   // A diagonal divides its quadrilateral: the outline never has it.
   if (options.diagonals && !outline) TraceDiagonals(trace);
   if (options.merge || outline) {
-    if (outline) {
+    if (outline && options.arrangement && TraceArrangeTakes(trace)) {
+      TraceArrange(trace, options.colours);
+    } else if (outline) {
       TraceUnite(trace, options.colours);
     } else {
       TraceMerge(trace, false);

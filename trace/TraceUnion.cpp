@@ -717,39 +717,7 @@ class TUnion final : public TPieceFilter {
     return TopOf(s, Rank(s));
   }
 
-  // Every solid's colour and rank in the selection: its place in the order
-  // list, above the solids without one (a store not read from a file), which
-  // rank by kind and index as the tracer takes them.
-  void Paints() {
-    ForEachKind(JG_, [this](auto kind, auto row) {
-      constexpr int k = SolidKindOf(decltype(kind)::value);
-      if constexpr (k >= 0) {
-        const size_t n = UsedCount(row.arr, row.count);
-        colour_[k].resize(n);
-        ranks_[k].assign(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-          const auto& e = row.arr[i];
-          colour_[k][i] = e.att.Col == 10 ? (int64_t{1} << 40) | static_cast<uint32_t>(e.Color)
-                                          : static_cast<int64_t>(static_cast<uint32_t>(e.att.Col));
-        }
-      }
-    });
-    constexpr uint64_t kPlaced = uint64_t{1} << 63;
-    const size_t n = UsedCount(JG_.EntNo, JG_.EntN);
-    for (size_t place = 0; place < n; ++place) {
-      const TJwwEntNo& e = JG_.EntNo[place];
-      const int k = SolidKindOf(e.yn);
-      if (k >= 0 && e.no >= 0 && static_cast<size_t>(e.no) < ranks_[k].size()) {
-        ranks_[k][static_cast<size_t>(e.no)] = kPlaced | (place + 1);
-      }
-    }
-    uint64_t next = 0;
-    for (std::vector<uint64_t>& ranks : ranks_) {
-      for (uint64_t& r : ranks) {
-        if (r == 0) r = ++next;
-      }
-    }
-  }
+  void Paints() { SolidPaints(JG_, ranks_, colour_); }
 
   // The colours seen on the two sides of a boundary at p, `one` the side the
   // unit normal n points to: on each side the last of the solids along the
@@ -1326,7 +1294,7 @@ class TUnion final : public TPieceFilter {
   std::vector<TCurve> curves_;
   const bool colours_;
   TSolidRanks ranks_;                           // with colours: by kind and index
-  std::array<std::vector<int64_t>, 5> colour_;  // the same, the colour seen (TTop)
+  TSolidColours colour_;                        // the same, the colour seen (TTop)
   std::vector<int64_t> palette_;                // the colours of the paints (PaintOf)
   std::unordered_map<int64_t, uint16_t> paintOf_;
   uint16_t lastPaint_ = 0;
@@ -1347,6 +1315,41 @@ class TUnion final : public TPieceFilter {
 };
 
 }  // namespace
+
+namespace vexa_trace {
+
+void SolidPaints(const TJGdata& JG, TSolidRanks& ranks, TSolidColours& colour) {
+  ForEachKind(JG, [&](auto kind, auto row) {
+    constexpr int k = SolidKindOf(decltype(kind)::value);
+    if constexpr (k >= 0) {
+      const size_t n = UsedCount(row.arr, row.count);
+      colour[k].resize(n);
+      ranks[k].assign(n, 0);
+      for (size_t i = 0; i < n; ++i) {
+        const auto& e = row.arr[i];
+        colour[k][i] = e.att.Col == 10 ? (int64_t{1} << 40) | static_cast<uint32_t>(e.Color)
+                                       : static_cast<int64_t>(static_cast<uint32_t>(e.att.Col));
+      }
+    }
+  });
+  constexpr uint64_t kPlaced = uint64_t{1} << 63;
+  const size_t n = UsedCount(JG.EntNo, JG.EntN);
+  for (size_t place = 0; place < n; ++place) {
+    const TJwwEntNo& e = JG.EntNo[place];
+    const int k = SolidKindOf(e.yn);
+    if (k >= 0 && e.no >= 0 && static_cast<size_t>(e.no) < ranks[k].size()) {
+      ranks[k][static_cast<size_t>(e.no)] = kPlaced | (place + 1);
+    }
+  }
+  uint64_t next = 0;
+  for (std::vector<uint64_t>& r : ranks) {
+    for (uint64_t& v : r) {
+      if (v == 0) v = ++next;
+    }
+  }
+}
+
+}  // namespace vexa_trace
 
 void TraceUnite(TTrace& trace, bool colours) {
   assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);

@@ -41,12 +41,17 @@ struct TraceOptions {
   // from instead of the host's current ones; pieces on different layers are
   // not joined, and a chain stays on one layer.
   bool sourceLayers = false;
+  // The outline and the colour borders of triangles and quadrilaterals read
+  // from one noded, labelled arrangement instead of the pairwise tests of
+  // the union: the engine under way that is to take over from it. A
+  // selection with round solids is traced as without it.
+  bool arrangement = false;
 };
 
 // Switches on the option called `name` ("diagonals", "merge-overlaps",
-// "outline", "colour-borders", "join", "polylines", "source-layers"): the names that
-// vexa-cli (as --name) and the tracer's case file use. False for a name that
-// is no option.
+// "outline", "colour-borders", "join", "polylines", "source-layers",
+// "arrangement"): the names that vexa-cli (as --name) and the tracer's case
+// file use. False for a name that is no option.
 bool SetTraceOption(TraceOptions& options, std::string_view name);
 
 // Brings an angle in degrees into [0, 360) by whole turns: the result of

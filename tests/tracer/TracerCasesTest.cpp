@@ -22,7 +22,11 @@
 // in any order, a line also when written from its other end, and an arc's
 // start and end angles modulo 360 degrees. Such cases pin which pieces the
 // trace writes, not the order or direction it writes them in.
+// The outline and colour-border cases of triangles and quadrilaterals run
+// again with the option "arrangement" and expect the same reply, or the
+// lines after "-- arrangement" where the case gives them.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -48,6 +52,9 @@ struct TCase {
   bool geometry = false;
   std::vector<std::vector<std::string>> solids;
   std::vector<std::string> expected;
+  // Where the arrangement's reply differs (after "-- arrangement").
+  bool hasArranged = false;
+  std::vector<std::string> arranged;
 };
 
 std::vector<std::string> Split(const std::string& s) {
@@ -65,7 +72,7 @@ std::vector<TCase> LoadCases() {
   for (int no = 1; std::getline(in, line); ++no) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("==", 0) == 0) {
-      cases.push_back(TCase{line.substr(line.find_first_not_of("= ")), no, {}, false, {}, {}});
+      cases.push_back(TCase{line.substr(line.find_first_not_of("= ")), no, {}, false, {}, {}, false, {}});
       inExpected = false;
       continue;
     }
@@ -73,8 +80,10 @@ std::vector<TCase> LoadCases() {
     // "#" alone is the record that ends a polyline block, not a comment.
     if (t.empty() || (t[0][0] == '#' && line != "#") || cases.empty()) continue;
     TCase& c = cases.back();
-    if (inExpected) {
-      c.expected.push_back(line.substr(line.find_first_not_of(' ')));
+    if (inExpected && t.size() == 2 && t[0] == "--" && t[1] == "arrangement") {
+      c.hasArranged = true;
+    } else if (inExpected) {
+      (c.hasArranged ? c.arranged : c.expected).push_back(line.substr(line.find_first_not_of(' ')));
     } else if (t[0] == "--") {
       inExpected = true;
     } else if (t[0] == "geometry" && t.size() == 1) {
@@ -241,6 +250,23 @@ std::string CaseName(const testing::TestParamInfo<TCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TracerCase, testing::ValuesIn(LoadCases()), CaseName);
+
+// The outline and colour-border cases of triangles and quadrilaterals only,
+// traced again from the arrangement: the same replies.
+std::vector<TCase> ArrangedCases() {
+  std::vector<TCase> out;
+  for (TCase c : LoadCases()) {
+    const bool polygons = std::all_of(c.solids.begin(), c.solids.end(), [](const auto& s) {
+      return s[0] == "tri" || s[0] == "quad";
+    });
+    if (!polygons || !(c.options.outline || c.options.colours)) continue;
+    c.options.arrangement = true;
+    if (c.hasArranged) c.expected = c.arranged;
+    out.push_back(c);
+  }
+  return out;
+}
+INSTANTIATE_TEST_SUITE_P(Arranged, TracerCase, testing::ValuesIn(ArrangedCases()), CaseName);
 
 TEST(TracerCaseFile, IsFound) { EXPECT_FALSE(LoadCases().empty()); }
 

@@ -1,0 +1,307 @@
+// The outline and the colour borders read from the arrangement
+// (TraceArrangement.h, TracePasses.h): the pass, from the raw pieces to the
+// flat form.
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Memory.h"
+#include "TraceArrangement.h"
+#include "TracePasses.h"
+#include "TracePredicates.h"
+#include "TraceRaw.h"
+#include "TraceSpatial.h"
+
+namespace {
+
+using namespace vexa_trace;
+using TPoint = std::array<double, 2>;
+
+// The triangles and quadrilaterals of the store as the arrangement's
+// solids: the triangles first, then the quadrilaterals, by index.
+class TPolygonSolids {
+ public:
+  explicit TPolygonSolids(const TJGdata& JG)
+      : JG_(JG), n3_(UsedCount(JG.EntSld3, JG.EntSld3N)), n4_(UsedCount(JG.EntSld4, JG.EntSld4N)) {}
+
+  size_t Size() const { return n3_ + n4_; }
+  uint32_t Of(TTraceSource s) const {
+    return static_cast<uint32_t>(s.kind == TSolidKind::kSld3 ? s.index : n3_ + s.index);
+  }
+  TTraceSource Source(uint32_t solid) const {
+    return solid < n3_ ? TTraceSource{TSolidKind::kSld3, solid}
+                       : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(solid - n3_)};
+  }
+  int Corners(uint32_t solid, double* x, double* y) const {
+    return PolygonCorners(JG_, Source(solid), x, y);
+  }
+
+ private:
+  const TJGdata& JG_;
+  const size_t n3_, n4_;
+};
+
+// The winding number of the polygon with corners x, y round (px, py),
+// exactly (the crossing rule on Orientation): the point lies on none of its
+// sides.
+int Winding(const double* x, const double* y, int n, double px, double py) {
+  int w = 0;
+  for (int k = 0; k < n; ++k) {
+    const int j = k + 1 == n ? 0 : k + 1;
+    if (y[k] <= py) {
+      if (y[j] > py && Orientation(x[k], y[k], x[j], y[j], px, py) > 0) ++w;
+    } else if (y[j] <= py && Orientation(x[k], y[k], x[j], y[j], px, py) < 0) {
+      --w;
+    }
+  }
+  return w;
+}
+
+// Where the solids' areas hold a point: the solids whose boxes hold it,
+// found through a grid of the boxes, those whose boxes span too many cells
+// looked at every time. Made only where the arrangement has more than one
+// connected part to ask about.
+class TSolidLocator {
+ public:
+  TSolidLocator(const TPolygonSolids& solids, const std::vector<uint8_t>& used)
+      : solids_(solids) {
+    // Cells of a power of two at least the median box's larger side.
+    std::vector<double> sides;
+    for (uint32_t s = 0; s < solids.Size(); ++s) {
+      if (!used[s]) continue;
+      const TBox b = Box(s);
+      sides.push_back(std::max(b.x1 - b.x0, b.y1 - b.y0));
+      far_ = std::max({far_, std::fabs(b.x0), std::fabs(b.x1), std::fabs(b.y0), std::fabs(b.y1)});
+    }
+    double typical = 1.0;
+    if (!sides.empty()) {
+      std::nth_element(sides.begin(), sides.begin() + static_cast<ptrdiff_t>(sides.size() / 2),
+                       sides.end());
+      typical = sides[sides.size() / 2];
+    }
+    int e = 0;
+    std::frexp(std::max({typical, far_ * 0x1p-40, 1e-300}), &e);
+    inv_ = std::ldexp(1.0, -e);
+    for (uint32_t s = 0; s < solids.Size(); ++s) {
+      if (!used[s]) continue;
+      const TBox b = Box(s);
+      const int64_t cx0 = Cell(b.x0), cx1 = Cell(b.x1), cy0 = Cell(b.y0), cy1 = Cell(b.y1);
+      if (static_cast<double>(cx1 - cx0 + 1) * static_cast<double>(cy1 - cy0 + 1) > 64.0) {
+        big_.push_back(s);
+        continue;
+      }
+      for (int64_t cx = cx0; cx <= cx1; ++cx) {
+        for (int64_t cy = cy0; cy <= cy1; ++cy) {
+          int32_t b0 = table_.Find(cx, cy);
+          if (b0 < 0) {
+            b0 = static_cast<int32_t>(cells_.size());
+            table_.Push(cx, cy, b0);
+            cells_.emplace_back();
+          }
+          cells_[static_cast<size_t>(b0)].push_back(s);
+        }
+      }
+    }
+  }
+
+  void Holding(double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out) const {
+    const auto look = [&](uint32_t s) {
+      double cx[4], cy[4];
+      const int n = solids_.Corners(s, cx, cy);
+      const int w = Winding(cx, cy, n, x, y);
+      if (w != 0) out.push_back({s, w});
+    };
+    const int32_t b = table_.Find(Cell(x), Cell(y));
+    if (b >= 0) {
+      for (const uint32_t s : cells_[static_cast<size_t>(b)]) look(s);
+    }
+    for (const uint32_t s : big_) look(s);
+  }
+
+ private:
+  struct TBox {
+    double x0, y0, x1, y1;
+  };
+  TBox Box(uint32_t s) const {
+    double x[4], y[4];
+    const int n = solids_.Corners(s, x, y);
+    return TBox{*std::min_element(x, x + n), *std::min_element(y, y + n),
+                *std::max_element(x, x + n), *std::max_element(y, y + n)};
+  }
+  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v * inv_)); }
+
+  const TPolygonSolids& solids_;
+  double far_ = 0.0, inv_ = 1.0;
+  TCellTable table_;
+  std::vector<std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> big_;
+};
+
+class TArrange {
+ public:
+  TArrange(TTrace& trace, bool colours)
+      : trace_(trace), JG_(*trace.store), solids_(JG_), colours_(colours) {}
+
+  void Run() {
+    Pieces();
+    NodePieces(arr_, pieces_);
+    std::vector<uint64_t> rank;
+    if (colours_) Paint(rank);
+    const TArrLabels labels = Label(colours_ ? &rank : nullptr);
+    Extract(labels);
+  }
+
+ private:
+  // Every side of every triangle and quadrilateral with area, in order,
+  // its end points made representatives in that order; a side whose two
+  // end points have one representative is a point, and drops out.
+  void Pieces() {
+    used_.assign(solids_.Size(), 0);
+    TNodeTable& nodes = arr_.nodes;
+    ForEachPolygonPiece(JG_, false, true, [&](const TTraceSeg& p, TSenRef) {
+      if (p.side == 0) return;
+      const uint32_t from = nodes.Node(p.x1, p.y1), to = nodes.Node(p.x2, p.y2);
+      if (from == to) return;
+      const uint32_t s = solids_.Of(p.Source());
+      used_[s] = 1;
+      pieces_.push_back(TArrPiece{from, to, s, p.side});
+    });
+  }
+
+  // Each solid's rank and the colour seen where it is the last.
+  void Paint(std::vector<uint64_t>& rank) {
+    TSolidRanks ranks;
+    TSolidColours colours;
+    SolidPaints(JG_, ranks, colours);
+    rank.resize(solids_.Size());
+    colour_.resize(solids_.Size());
+    for (uint32_t s = 0; s < solids_.Size(); ++s) {
+      const TTraceSource src = solids_.Source(s);
+      rank[s] = ranks[static_cast<size_t>(src.kind)][src.index];
+      colour_[s] = colours[static_cast<size_t>(src.kind)][src.index];
+    }
+  }
+
+  TArrLabels Label(const std::vector<uint64_t>* rank) {
+    std::unique_ptr<TSolidLocator> locator;
+    return LabelFaces(arr_, solids_.Size(), rank,
+                      [&](double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out) {
+                        if (!locator) locator = std::make_unique<TSolidLocator>(solids_, used_);
+                        locator->Holding(x, y, out);
+                      });
+  }
+
+  // What is seen on one side of an edge: for the outline whether it is
+  // covered, for the colour borders the colour of the last solid there, -1
+  // where none is.
+  int64_t Seen(const TFaceLabel& l) const {
+    if (l.count == 0) return -1;
+    return colours_ ? colour_[l.top] : 0;
+  }
+
+  // Piece p has an end at representative n from another piece that lies on
+  // one line with it: p's stretches end there, as the merge splits them.
+  bool LineEnds(uint32_t p, uint32_t n) {
+    if (endStart_.empty()) Ends();
+    const TArrPiece& a = pieces_[p];
+    const TPoint pa = arr_.nodes.At(a.from), pb = arr_.nodes.At(a.to);
+    const double la = std::hypot(pb[0] - pa[0], pb[1] - pa[1]);
+    for (uint32_t k = endStart_[n]; k < endStart_[n + 1]; ++k) {
+      const uint32_t q = ends_[k];
+      if (q == p) continue;
+      const TPoint qa = arr_.nodes.At(pieces_[q].from), qb = arr_.nodes.At(pieces_[q].to);
+      const double lb = std::hypot(qb[0] - qa[0], qb[1] - qa[1]);
+      if ((OnLine(pa[0], pa[1], pb[0], pb[1], la, qa[0], qa[1]) &&
+           OnLine(pa[0], pa[1], pb[0], pb[1], la, qb[0], qb[1])) ||
+          (OnLine(qa[0], qa[1], qb[0], qb[1], lb, pa[0], pa[1]) &&
+           OnLine(qa[0], qa[1], qb[0], qb[1], lb, pb[0], pb[1]))) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // The pieces that end at each representative.
+  void Ends() {
+    const size_t nodes = arr_.nodes.Size();
+    endStart_.assign(nodes + 1, 0);
+    for (const TArrPiece& p : pieces_) {
+      ++endStart_[p.from + 1];
+      ++endStart_[p.to + 1];
+    }
+    for (size_t n = 0; n < nodes; ++n) endStart_[n + 1] += endStart_[n];
+    ends_.resize(endStart_.back());
+    std::vector<uint32_t> fill(endStart_.begin(), endStart_.end() - 1);
+    for (uint32_t p = 0; p < pieces_.size(); ++p) {
+      ends_[fill[pieces_[p].from]++] = p;
+      ends_[fill[pieces_[p].to]++] = p;
+    }
+  }
+
+  // The edges kept, in order: for the outline those covered on one side
+  // only, for the colour borders also those with two colours seen. Edges
+  // that one piece gives in turn along it, kept with the same two sides
+  // seen, are one line again, except where another piece on that line ends
+  // between them.
+  void Extract(const TArrLabels& labels) {
+    std::vector<TTraceSeg> out;
+    const std::vector<TArrEdge>& edges = arr_.edges;
+    int64_t lastLeft = 0, lastRight = 0;
+    bool open = false;
+    for (size_t e = 0; e < edges.size(); ++e) {
+      const int64_t left = Seen(labels.left[e]), right = Seen(labels.right[e]);
+      if (left == right) {
+        open = false;
+        continue;
+      }
+      const TArrEdge& g = edges[e];
+      if (open && edges[e - 1].piece == g.piece && edges[e - 1].to == g.from && left == lastLeft &&
+          right == lastRight && !LineEnds(g.piece, g.from)) {
+        const TPoint& b = arr_.nodes.At(g.to);
+        out.back().x2 = b[0];
+        out.back().y2 = b[1];
+        continue;
+      }
+      const TPoint& a = arr_.nodes.At(g.from);
+      const TPoint& b = arr_.nodes.At(g.to);
+      const TTraceSource src = solids_.Source(pieces_[g.piece].solid);
+      const bool inLeft = labels.left[e].count > 0, inRight = labels.right[e].count > 0;
+      const int8_t side = inLeft == inRight ? 0 : inLeft ? 1 : -1;
+      out.push_back(TTraceSeg{a[0], a[1], b[0], b[1], src.index, src.kind, side});
+      open = true;
+      lastLeft = left;
+      lastRight = right;
+    }
+    trace_.segs = std::move(out);
+    vexa::Release(trace_.roundEdges);
+    trace_.form = TTrace::TForm::kFlat;
+  }
+
+  TTrace& trace_;
+  const TJGdata& JG_;
+  const TPolygonSolids solids_;
+  const bool colours_;
+  TArrangement arr_;
+  std::vector<TArrPiece> pieces_;
+  std::vector<uint8_t> used_;  // per solid: it gives pieces
+  std::vector<int64_t> colour_;
+  std::vector<uint32_t> endStart_, ends_;
+};
+
+}  // namespace
+
+bool TraceArrangeTakes(const TTrace& trace) {
+  return trace.form == TTrace::TForm::kRaw && trace.arcs.solids.empty() &&
+         trace.arcs.pieces.empty() && trace.roundEdges.empty();
+}
+
+void TraceArrange(TTrace& trace, bool colours) {
+  assert(TraceArrangeTakes(trace) && trace.store != nullptr);
+  TArrange(trace, colours).Run();
+}

@@ -1,0 +1,107 @@
+// The arrangement that the outline and the colour borders are read from,
+// built in steps that each have a file (internal to the trace library):
+//
+//   representatives (TraceNodes.h): every end point and every crossing
+//     mapped once, in a fixed order, to the first point within the tolerance;
+//   noding (TraceNoding.cpp): every straight piece split at every crossing
+//     and at every representative that lies on it within the tolerance, and
+//     the parts with the same two representatives made one edge exactly,
+//     their solids' contributions added up;
+//   labels (TraceLabels.cpp): the faces of the graph of half-edges, sorted
+//     by angle round each representative, and for each face which solids
+//     cover it, propagated from face to face across the edges;
+//   extraction (TraceArrange.cpp): the edges kept, read from the labels of
+//     their two faces.
+//
+// After the noding, equal means equal representatives and the same edge
+// means the same key; nothing later asks "within the tolerance?" again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "TraceNodes.h"
+
+namespace vexa_trace {
+
+// A straight piece to be noded: a side of a solid, from representative
+// `from` to `to`, whose solid (an index of the caller's) fills the side
+// `side` of it (+1 left, -1 right, looking from `from` to `to`).
+struct TArrPiece {
+  uint32_t from, to;
+  uint32_t solid;
+  int8_t side;
+};
+
+// How a solid's winding number changes across an edge: by `delta` from the
+// right of the edge (looking from its `from` to its `to`) to its left.
+struct TArrContribution {
+  uint32_t solid;
+  int32_t delta;
+};
+
+// An edge of the arrangement: a part between two neighbouring
+// representatives of one or more pieces, in the direction of the first piece
+// that gives it (the first in the order of the pieces, then along it), with
+// the index of that piece.
+struct TArrEdge {
+  uint32_t from, to;
+  uint32_t piece;
+};
+
+struct TArrangement {
+  TNodeTable nodes;
+  // In the order first given: by first piece, then along it; so the edges
+  // that one piece gives first are neighbours here, in order along it.
+  std::vector<TArrEdge> edges;
+  // Per edge, its contributions: contribution[contributionStart[e] ..
+  // contributionStart[e + 1]), one per solid whose winding changes across
+  // it, in the order the solids first give the edge.
+  std::vector<uint32_t> contributionStart;
+  std::vector<TArrContribution> contribution;
+};
+
+// The noding: the pieces (whose representatives are in arr.nodes already) are
+// split at every proper crossing of two of them and at every representative
+// that lies within the tolerance of one, away from its ends; the crossings
+// become representatives after every end point, in the order of the pieces
+// that cross. The parts become arr.edges. The pieces of one solid come one
+// after another, so that a side run out and back adds up to no change.
+void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces);
+
+// What covers a face of the arrangement.
+struct TFaceLabel {
+  uint32_t count = 0;       // the solids whose winding number is not zero there
+  uint32_t top = UINT32_MAX;  // the one of them with the highest rank; none where count is 0
+};
+
+// The labels of both sides of every edge: left[e] and right[e] (looking from
+// the edge's `from` to its `to`).
+struct TArrLabels {
+  std::vector<TFaceLabel> left, right;
+};
+
+// Where a solid's area holds a point: out receives (solid, winding number)
+// for every solid whose winding number at (x, y) is not zero, judged on the
+// solids' own corners. Asked once for each connected part of the
+// arrangement, at the representative where it lies farthest left.
+using TArrWinding =
+    std::function<void(double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out)>;
+
+// The labels of the arrangement's faces. Each connected part of the
+// arrangement is labelled from its outer face, which the solids of that part
+// do not cover and the others cover as they do the point where the part lies
+// farthest left (winding, with the part's own solids left out); the parts are
+// taken from left to right. Across each edge every solid's winding number
+// changes by its contribution, and a solid covers a face where its winding
+// number is not zero (both loops of a quadrilateral whose sides cross). A
+// face reached two ways with two sums of winding numbers is a conflict, a
+// fault asserted. The tops are found where `rank` is given (one per solid;
+// higher is later in the selection).
+TArrLabels LabelFaces(const TArrangement& arr, size_t solids, const std::vector<uint64_t>* rank,
+                      const TArrWinding& winding);
+
+}  // namespace vexa_trace

@@ -1,0 +1,294 @@
+// The labels of the arrangement (TraceArrangement.h): the graph of
+// half-edges, its faces, and what covers each face, propagated from face to
+// face across the edges.
+//
+// Edge e gives half-edges 2e (from its `from` to its `to`) and 2e + 1 (back).
+// Round each representative the half-edges leaving it are sorted
+// counter-clockwise by direction, exactly (Orientation on the directions);
+// the face on the left of a half-edge goes on, at the representative it
+// reaches, with the half-edge next clockwise from its twin there. Faces are
+// labelled by a depth-first walk across edges: stepping from the face on one
+// side of an edge to the face on the other changes each solid's winding
+// number by its contribution, and undoing the step on the way back restores
+// it, so that every face's cover is made from its neighbour's in constant
+// time per contribution.
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "TraceArrangement.h"
+#include "TracePredicates.h"
+
+namespace vexa_trace {
+namespace {
+
+using TPoint = std::array<double, 2>;
+constexpr uint32_t kNone = UINT32_MAX;
+
+class TLabeller {
+ public:
+  TLabeller(const TArrangement& arr, size_t solids, const std::vector<uint64_t>* rank,
+            const TArrWinding& winding)
+      : arr_(arr), solids_(solids), rank_(rank), winding_(winding) {}
+
+  TArrLabels Run() {
+    Rotations();
+    Faces();
+    Components();
+    Label();
+    TArrLabels out;
+    const size_t edges = arr_.edges.size();
+    out.left.resize(edges);
+    out.right.resize(edges);
+    for (size_t e = 0; e < edges; ++e) {
+      out.left[e] = label_[face_[2 * e]];
+      out.right[e] = label_[face_[2 * e + 1]];
+    }
+    return out;
+  }
+
+ private:
+  uint32_t Origin(uint32_t h) const {
+    const TArrEdge& e = arr_.edges[h / 2];
+    return (h & 1) != 0 ? e.to : e.from;
+  }
+  uint32_t Target(uint32_t h) const { return Origin(h ^ 1); }
+  TPoint Direction(uint32_t h) const {
+    const TPoint& a = arr_.nodes.At(Origin(h));
+    const TPoint& b = arr_.nodes.At(Target(h));
+    return {b[0] - a[0], b[1] - a[1]};
+  }
+
+  // Whether direction u comes before v counter-clockwise from the direction
+  // of the x axis: by half-plane, then by the exact sign of their cross
+  // product. Equal directions (which a noded arrangement does not have from
+  // one representative) keep their half-edges' order.
+  static bool Upper(const TPoint& d) { return d[1] > 0.0 || (d[1] == 0.0 && d[0] > 0.0); }
+  bool Before(uint32_t g, uint32_t h) const {
+    const TPoint u = Direction(g), v = Direction(h);
+    const bool uu = Upper(u), vu = Upper(v);
+    if (uu != vu) return uu;
+    const int turn = Orientation(0.0, 0.0, u[0], u[1], v[0], v[1]);
+    if (turn != 0) return turn > 0;
+    return g < h;
+  }
+
+  // The half-edges leaving each representative, counter-clockwise.
+  void Rotations() {
+    const size_t nodes = arr_.nodes.Size();
+    const size_t halves = 2 * arr_.edges.size();
+    start_.assign(nodes + 1, 0);
+    for (uint32_t h = 0; h < halves; ++h) ++start_[Origin(h) + 1];
+    for (size_t n = 0; n < nodes; ++n) start_[n + 1] += start_[n];
+    rot_.resize(halves);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (uint32_t h = 0; h < halves; ++h) rot_[fill[Origin(h)]++] = h;
+    pos_.resize(halves);
+    for (size_t n = 0; n < nodes; ++n) {
+      const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
+      if (e - b > 1) std::sort(b, e, [this](uint32_t g, uint32_t h) { return Before(g, h); });
+      for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) pos_[rot_[k]] = k - start_[n];
+    }
+  }
+
+  // The half-edge after h round the face on h's left.
+  uint32_t Next(uint32_t h) const {
+    const uint32_t twin = h ^ 1, v = Origin(twin);
+    const uint32_t deg = start_[v + 1] - start_[v];
+    return rot_[start_[v] + (pos_[twin] + deg - 1) % deg];
+  }
+
+  void Faces() {
+    const size_t halves = 2 * arr_.edges.size();
+    face_.assign(halves, kNone);
+    for (uint32_t h = 0; h < halves; ++h) {
+      if (face_[h] != kNone) continue;
+      const uint32_t f = static_cast<uint32_t>(faceStart_.size());
+      faceStart_.push_back(h);
+      for (uint32_t g = h; face_[g] == kNone; g = Next(g)) face_[g] = f;
+    }
+  }
+
+  uint32_t Root(uint32_t n) {
+    while (up_[n] != n) n = up_[n] = up_[up_[n]];
+    return n;
+  }
+
+  // The connected parts: each with the representative where it lies
+  // farthest left (then lowest), and its outer face, on the left of the last
+  // half-edge leaving that representative into the upper half-plane (or of
+  // the last of all, where none does): the one whose wedge holds the
+  // direction to the left.
+  void Components() {
+    const size_t nodes = arr_.nodes.Size();
+    up_.resize(nodes);
+    std::iota(up_.begin(), up_.end(), 0u);
+    for (const TArrEdge& e : arr_.edges) up_[Root(e.from)] = Root(e.to);
+    std::vector<uint32_t> part(nodes, kNone);
+    for (uint32_t n = 0; n < nodes; ++n) {
+      if (start_[n + 1] == start_[n]) continue;
+      const uint32_t r = Root(n);
+      if (part[r] == kNone) {
+        part[r] = static_cast<uint32_t>(leftmost_.size());
+        leftmost_.push_back(n);
+      }
+      uint32_t& m = leftmost_[part[r]];
+      const TPoint& p = arr_.nodes.At(n);
+      const TPoint& q = arr_.nodes.At(m);
+      if (p[0] < q[0] || (p[0] == q[0] && p[1] < q[1])) m = n;
+    }
+    partOfNode_.resize(nodes, kNone);
+    for (uint32_t n = 0; n < nodes; ++n) {
+      if (start_[n + 1] != start_[n]) partOfNode_[n] = part[Root(n)];
+    }
+    std::vector<uint32_t>().swap(up_);
+    partOfSolid_.assign(solids_, kNone);
+    for (size_t e = 0; e < arr_.edges.size(); ++e) {
+      for (uint32_t k = arr_.contributionStart[e]; k < arr_.contributionStart[e + 1]; ++k) {
+        partOfSolid_[arr_.contribution[k].solid] = partOfNode_[arr_.edges[e].from];
+      }
+    }
+  }
+
+  uint32_t OuterFace(uint32_t n) const {
+    uint32_t outer = rot_[start_[n + 1] - 1];
+    for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
+      if (Upper(Direction(rot_[k]))) outer = rot_[k];
+    }
+    return face_[outer];
+  }
+
+  // Changes solid s's winding number by d, and the cover with it.
+  void Wind(uint32_t s, int32_t d) {
+    int32_t& w = wind_[s];
+    const bool was = w != 0;
+    w += d;
+    sum_ += d;
+    const bool is = w != 0;
+    if (was == is) return;
+    if (is) {
+      ++count_;
+      if (rank_ != nullptr) covering_.insert({(*rank_)[s], s});
+    } else {
+      --count_;
+      if (rank_ != nullptr) covering_.erase({(*rank_)[s], s});
+    }
+  }
+
+  // Steps across the edge of h from the face on its left to the face on its
+  // right (sign -1), or back (sign +1).
+  void Step(uint32_t h, int32_t sign) {
+    const uint32_t e = h / 2;
+    // The contributions are from the right of the edge's direction to its
+    // left; h runs against it where it is odd.
+    const int32_t along = (h & 1) != 0 ? -sign : sign;
+    for (uint32_t k = arr_.contributionStart[e]; k < arr_.contributionStart[e + 1]; ++k) {
+      Wind(arr_.contribution[k].solid, along * arr_.contribution[k].delta);
+    }
+  }
+
+  int64_t StepSum(uint32_t h) const {
+    const uint32_t e = h / 2;
+    int64_t s = 0;
+    for (uint32_t k = arr_.contributionStart[e]; k < arr_.contributionStart[e + 1]; ++k) {
+      s += arr_.contribution[k].delta;
+    }
+    return (h & 1) != 0 ? s : -s;
+  }
+
+  TFaceLabel Current() const {
+    TFaceLabel l;
+    l.count = count_;
+    if (rank_ != nullptr && !covering_.empty()) l.top = covering_.rbegin()->second;
+    return l;
+  }
+
+  void Label() {
+    const size_t faces = faceStart_.size();
+    label_.assign(faces, TFaceLabel{});
+    faceSum_.assign(faces, 0);
+    std::vector<uint8_t> seen(faces, 0);
+    wind_.assign(solids_, 0);
+    std::vector<std::pair<uint32_t, int32_t>> held;
+    struct TVisit {
+      uint32_t face, via, at;  // via: the half-edge stepped across into it
+      bool started;
+    };
+    std::vector<TVisit> stack;
+    for (uint32_t part = 0; part < leftmost_.size(); ++part) {
+      const uint32_t v = leftmost_[part];
+      const TPoint& p = arr_.nodes.At(v);
+      held.clear();
+      winding_(p[0], p[1], held);
+      for (const auto& [s, w] : held) {
+        if (s < solids_ && partOfSolid_[s] != part && partOfSolid_[s] != kNone) Wind(s, w);
+      }
+      const uint32_t outer = OuterFace(v);
+      assert(!seen[outer]);
+      seen[outer] = 1;
+      label_[outer] = Current();
+      faceSum_[outer] = sum_;
+      stack.push_back({outer, kNone, faceStart_[outer], false});
+      while (!stack.empty()) {
+        TVisit& top = stack.back();
+        if (top.started && top.at == faceStart_[top.face]) {
+          if (top.via != kNone) Step(top.via, 1);
+          stack.pop_back();
+          continue;
+        }
+        top.started = true;
+        const uint32_t h = top.at;
+        top.at = Next(h);
+        const uint32_t g = face_[h ^ 1];
+        if (seen[g]) {
+          // Reached again: the sum of the winding numbers must agree.
+          assert(faceSum_[g] == faceSum_[top.face] + StepSum(h));
+          continue;
+        }
+        seen[g] = 1;
+        Step(h, -1);
+        label_[g] = Current();
+        faceSum_[g] = sum_;
+        stack.push_back({g, h, faceStart_[g], false});
+      }
+      for (const auto& [s, w] : held) {
+        if (s < solids_ && partOfSolid_[s] != part && partOfSolid_[s] != kNone) Wind(s, -w);
+      }
+      assert(count_ == 0 && sum_ == 0);
+    }
+  }
+
+  const TArrangement& arr_;
+  const size_t solids_;
+  const std::vector<uint64_t>* rank_;
+  const TArrWinding& winding_;
+  std::vector<uint32_t> start_, rot_, pos_;  // per representative, its half-edges in turn
+  std::vector<uint32_t> face_;               // per half-edge, the face on its left
+  std::vector<uint32_t> faceStart_;          // per face, a half-edge of it
+  std::vector<uint32_t> up_;                 // union-find of representatives
+  std::vector<uint32_t> leftmost_;           // per part
+  std::vector<uint32_t> partOfNode_, partOfSolid_;
+  std::vector<TFaceLabel> label_;
+  std::vector<int64_t> faceSum_;
+  std::vector<int32_t> wind_;
+  uint32_t count_ = 0;
+  int64_t sum_ = 0;
+  std::set<std::pair<uint64_t, uint32_t>> covering_;
+};
+
+}  // namespace
+
+TArrLabels LabelFaces(const TArrangement& arr, size_t solids, const std::vector<uint64_t>* rank,
+                      const TArrWinding& winding) {
+  return TLabeller(arr, solids, rank, winding).Run();
+}
+
+}  // namespace vexa_trace

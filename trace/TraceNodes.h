@@ -1,0 +1,148 @@
+// The representatives of the points of an arrangement: the first step of the
+// outline engine (TraceArrangement.h). Internal to the trace library.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Memory.h"
+#include "TracePredicates.h"
+#include "TraceSpatial.h"
+
+namespace vexa_trace {
+
+// Each point asked for, in the order asked, is mapped to the first
+// representative made before it that lies within the tolerance of it
+// (SamePoint), or becomes a representative of its own. This is a function of
+// the points and their order, and so transitive where "within the tolerance"
+// is not: after it, two points are one exactly where their representatives
+// are. A representative keeps the coordinates of the point that made it, so
+// that the numbers a drafter drew come back as they were (never a point of a
+// grid).
+//
+// Representatives are filed by cells of 2^-31 (about 4.7 tolerances), the
+// grid moved by half a cell so that ordinary decimals lie mid-cell and are
+// looked up in one cell. No two representatives lie within the tolerance of
+// each other, so a cell holds 25 at the most and a look-up is bounded with no
+// cap on its candidates. A coordinate of 2^31 or more in magnitude has
+// neighbours no nearer than 2^-22, far beyond the tolerance: it is filed
+// under its own value, and only an equal one is within the tolerance of it.
+class TNodeTable {
+ public:
+  explicit TNodeTable(size_t expected = 0) {
+    size_t size = 1024;
+    while (size / 2 < expected) size *= 2;
+    vexa::AssignLarge(slot_, size, kEmpty);
+    at_.reserve(expected);
+    next_.reserve(expected);
+  }
+
+  // The representative of (x, y). A point with a coordinate that is not a
+  // number is within the tolerance of nothing and makes one of its own.
+  uint32_t Node(double x, double y) {
+    TSpan sx, sy;
+    const bool indexed = Span(x, sx) && Span(y, sy);
+    if (indexed) {
+      uint32_t best = kEmpty;
+      for (int64_t gx = sx.lo; gx <= sx.hi; ++gx) {
+        for (int64_t gy = sy.lo; gy <= sy.hi; ++gy) {
+          for (uint32_t p = Find(gx, gy); p != kEmpty; p = next_[p]) {
+            if (p < best && SamePoint(at_[p][0], at_[p][1], x, y)) best = p;
+          }
+        }
+      }
+      if (best != kEmpty) return best;
+    }
+    const uint32_t p = static_cast<uint32_t>(at_.size());
+    at_.push_back({x, y});
+    next_.push_back(indexed ? Push(sx.own, sy.own, p) : kEmpty);
+    return p;
+  }
+
+  size_t Size() const { return at_.size(); }
+  const std::array<double, 2>& At(uint32_t n) const { return at_[n]; }
+  const std::vector<std::array<double, 2>>& Points() const { return at_; }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static constexpr double kScale = 2147483648.0;  // 2^31 cells a unit
+  static constexpr double kFar = 2147483648.0;    // from here on, filed by value
+
+  // The cells a coordinate and its neighbours within the tolerance lie in.
+  struct TSpan {
+    int64_t lo = 0, hi = 0, own = 0;
+  };
+  static bool Span(double v, TSpan& s) {
+    if (!std::isfinite(v)) return false;
+    if (std::fabs(v) >= kFar) {
+      std::memcpy(&s.own, &v, sizeof v);
+      s.lo = s.hi = s.own;
+      return true;
+    }
+    // Rounding and floor are monotone: every value within kReach of v lies
+    // in the cells from that of v - kReach to that of v + kReach.
+    s.own = Cell(v);
+    s.lo = Cell(v - kReach);
+    s.hi = Cell(v + kReach);
+    return true;
+  }
+  static int64_t Cell(double v) { return static_cast<int64_t>(std::floor(v * kScale + 0.5)); }
+  // The cell a representative is filed under.
+  static void OwnCells(const std::array<double, 2>& p, int64_t& a, int64_t& b) {
+    TSpan sx, sy;
+    Span(p[0], sx);
+    Span(p[1], sy);
+    a = sx.own;
+    b = sy.own;
+  }
+
+  size_t Home(int64_t a, int64_t b) const {
+    return static_cast<size_t>(MixPair(a, b)) & (slot_.size() - 1);
+  }
+  bool In(uint32_t head, int64_t a, int64_t b) const {
+    int64_t qa = 0, qb = 0;
+    OwnCells(at_[head], qa, qb);
+    return qa == a && qb == b;
+  }
+  // The newest representative filed under (a, b).
+  uint32_t Find(int64_t a, int64_t b) const {
+    for (size_t at = Home(a, b); slot_[at] != kEmpty; at = (at + 1) & (slot_.size() - 1)) {
+      if (In(slot_[at], a, b)) return slot_[at];
+    }
+    return kEmpty;
+  }
+  // Files p under (a, b); returns the representative filed there before.
+  uint32_t Push(int64_t a, int64_t b, uint32_t p) {
+    if (2 * (used_ + 1) > slot_.size()) Grow();
+    size_t at = Home(a, b);
+    while (slot_[at] != kEmpty && !In(slot_[at], a, b)) at = (at + 1) & (slot_.size() - 1);
+    if (slot_[at] == kEmpty) ++used_;
+    const uint32_t before = slot_[at];
+    slot_[at] = p;
+    return before;
+  }
+  void Grow() {
+    std::vector<uint32_t> old;
+    vexa::AssignLarge(old, 2 * slot_.size(), kEmpty);
+    old.swap(slot_);
+    for (const uint32_t head : old) {
+      if (head == kEmpty) continue;
+      int64_t a = 0, b = 0;
+      OwnCells(at_[head], a, b);
+      size_t at = Home(a, b);
+      while (slot_[at] != kEmpty) at = (at + 1) & (slot_.size() - 1);
+      slot_[at] = head;
+    }
+  }
+
+  std::vector<uint32_t> slot_;  // per slot: the newest representative of its cells
+  size_t used_ = 0;
+  std::vector<std::array<double, 2>> at_;
+  std::vector<uint32_t> next_;  // per representative: the one filed before it in its cells
+};
+
+}  // namespace vexa_trace

@@ -1,0 +1,478 @@
+// The noding of the arrangement (TraceArrangement.h): every straight piece
+// split at every proper crossing and at every representative that lies on
+// it within the tolerance, and the parts made edges, keyed exactly by their
+// two representatives.
+//
+// Candidates are found through a uniform grid whose cells are a power of two
+// near the pieces' typical length: a piece is filed in every cell that comes
+// within the reach of the tolerance of it, a representative in its own cell.
+// Every candidate of a cell is looked at: there is no cap that could drop
+// one. A piece that would cross more cells than there are pieces and
+// representatives is looked at against all of them instead, so that the
+// cost stays bounded by what there is to compare.
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Memory.h"
+#include "TraceArrangement.h"
+#include "TracePredicates.h"
+#include "TraceSpatial.h"
+
+namespace vexa_trace {
+namespace {
+
+using TPoint = std::array<double, 2>;
+
+// An open-addressed table from a 64-bit key to an index of the caller's,
+// which keeps the keys: key(index) gives the key of a stored index.
+template <class Key>
+class TKeyTable {
+ public:
+  TKeyTable(size_t expected, Key key) : key_(std::move(key)) {
+    size_t size = 64;
+    while (size / 2 < expected) size *= 2;
+    vexa::AssignLarge(slot_, size, kEmpty);
+  }
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  // The index stored under k, or kEmpty.
+  uint32_t Find(uint64_t k) const {
+    for (size_t at = Home(k); slot_[at] != kEmpty; at = (at + 1) & (slot_.size() - 1)) {
+      if (key_(slot_[at]) == k) return slot_[at];
+    }
+    return kEmpty;
+  }
+  // Stores index under its key, which no index has yet.
+  void Add(uint32_t index) {
+    if (2 * (used_ + 1) > slot_.size()) Grow();
+    size_t at = Home(key_(index));
+    while (slot_[at] != kEmpty) at = (at + 1) & (slot_.size() - 1);
+    slot_[at] = index;
+    ++used_;
+  }
+
+ private:
+  size_t Home(uint64_t k) const { return static_cast<size_t>(Mix(k)) & (slot_.size() - 1); }
+  void Grow() {
+    std::vector<uint32_t> old;
+    vexa::AssignLarge(old, 2 * slot_.size(), kEmpty);
+    old.swap(slot_);
+    for (const uint32_t index : old) {
+      if (index == kEmpty) continue;
+      size_t at = Home(key_(index));
+      while (slot_[at] != kEmpty) at = (at + 1) & (slot_.size() - 1);
+      slot_[at] = index;
+    }
+  }
+
+  Key key_;
+  std::vector<uint32_t> slot_;
+  size_t used_ = 0;
+};
+
+// The key of the unordered pair of representatives a and b.
+uint64_t PairKey(uint32_t a, uint32_t b) {
+  return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
+}
+
+// A straight segment between two representatives: the pieces with the same
+// two are one segment, noded once.
+struct TSegment {
+  uint32_t a, b;
+};
+
+// The grid: cells of side `size` (a power of two), looked up by the pair of
+// their coordinates. `reach` is how far from a segment a cell is taken in:
+// the tolerance's reach and the rounding of the segment's coordinates.
+struct TGrid {
+  double size = 1.0, inv = 1.0;
+
+  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v * inv)); }
+
+  // Calls f(cx, cy) for every cell that comes within `reach` of the segment
+  // from p to q, each once; false, calling nothing, where they would be more
+  // than `most`. Walked along the segment's major axis a column at a time:
+  // a column of the cell's width holds the segment's rise over it, at most
+  // the width, and twice the reach, less than a cell, so three cells at the
+  // most.
+  template <class F>
+  bool ForEachCell(TPoint p, TPoint q, double reach, size_t most, F&& f) const {
+    const bool steep = std::fabs(q[1] - p[1]) > std::fabs(q[0] - p[0]);
+    if (steep) {
+      std::swap(p[0], p[1]);
+      std::swap(q[0], q[1]);
+    }
+    if (p[0] > q[0]) std::swap(p, q);
+    const int64_t c0 = Cell(p[0] - reach), c1 = Cell(q[0] + reach);
+    if (static_cast<double>(c1 - c0 + 1) * 3.0 > static_cast<double>(most)) return false;
+    const double dx = q[0] - p[0], dy = q[1] - p[1];
+    for (int64_t c = c0; c <= c1; ++c) {
+      const double x0 = std::clamp(static_cast<double>(c) * size, p[0], q[0]);
+      const double x1 = std::clamp(static_cast<double>(c + 1) * size, p[0], q[0]);
+      double y0 = p[1], y1 = q[1];
+      if (dx > 0.0) {
+        y0 = p[1] + (x0 - p[0]) / dx * dy;
+        y1 = p[1] + (x1 - p[0]) / dx * dy;
+      }
+      const int64_t r0 = Cell(std::min(y0, y1) - reach), r1 = Cell(std::max(y0, y1) + reach);
+      for (int64_t r = r0; r <= r1; ++r) {
+        if (steep) {
+          f(r, c);
+        } else {
+          f(c, r);
+        }
+      }
+    }
+    return true;
+  }
+};
+
+// Items filed by cell: per cell, its items in the order filed (CSR), and
+// the items filed in no cell (the long ones), in order.
+class TCellItems {
+ public:
+  // Files items 0 to n - 1: cells(i, f) calls f(cx, cy) for each cell of
+  // item i and returns false where it has too many, which files it as long.
+  template <class Cells>
+  void Fill(size_t n, Cells&& cells) {
+    TCellTable table(n);
+    std::vector<uint32_t> count;
+    std::vector<uint8_t> isLong(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const bool filed = cells(i, [&](int64_t cx, int64_t cy) {
+        int32_t b = table.Find(cx, cy);
+        if (b < 0) {
+          b = static_cast<int32_t>(cell_.size());
+          table.Push(cx, cy, b);
+          cell_.push_back({cx, cy});
+          count.push_back(0);
+        }
+        ++count[static_cast<size_t>(b)];
+      });
+      if (!filed) {
+        isLong[i] = 1;
+        long_.push_back(static_cast<uint32_t>(i));
+      }
+    }
+    start_.assign(cell_.size() + 1, 0);
+    for (size_t b = 0; b < cell_.size(); ++b) start_[b + 1] = start_[b] + count[b];
+    item_.resize(start_.back());
+    std::vector<uint32_t>& fill = count;
+    for (size_t b = 0; b < cell_.size(); ++b) fill[b] = start_[b];
+    for (size_t i = 0; i < n; ++i) {
+      if (isLong[i]) continue;
+      cells(i, [&](int64_t cx, int64_t cy) {
+        const size_t b = static_cast<size_t>(table.Find(cx, cy));
+        item_[fill[b]++] = static_cast<uint32_t>(i);
+      });
+    }
+    table_ = std::move(table);
+  }
+
+  size_t Cells() const { return cell_.size(); }
+  std::array<int64_t, 2> CellAt(size_t b) const { return cell_[b]; }
+  const uint32_t* Begin(size_t b) const { return item_.data() + start_[b]; }
+  const uint32_t* End(size_t b) const { return item_.data() + start_[b + 1]; }
+  // The cell (cx, cy)'s number, -1 where nothing is filed there.
+  int32_t Find(int64_t cx, int64_t cy) const { return table_.Find(cx, cy); }
+  const std::vector<uint32_t>& Long() const { return long_; }
+
+ private:
+  TCellTable table_;
+  std::vector<std::array<int64_t, 2>> cell_;
+  std::vector<uint32_t> start_, item_, long_;
+};
+
+// The grid for the segments: cells a power of two at least the median
+// length of (a sample of) them, and large enough that the cells of the
+// farthest coordinate stay below 2^41; the reach of a look-up, the
+// tolerance's and the rounding of coordinates that large.
+TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double& reach) {
+  double far = 0.0;
+  for (const TPoint& p : nodes.Points()) far = std::max({far, std::fabs(p[0]), std::fabs(p[1])});
+  std::vector<double> lengths;
+  const size_t step = std::max<size_t>(1, seg.size() / 4096);
+  for (size_t i = 0; i < seg.size(); i += step) {
+    const TPoint& a = nodes.At(seg[i].a);
+    const TPoint& b = nodes.At(seg[i].b);
+    lengths.push_back(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
+  }
+  double typical = 1.0;
+  if (!lengths.empty()) {
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<ptrdiff_t>(lengths.size() / 2),
+                     lengths.end());
+    typical = lengths[lengths.size() / 2];
+  }
+  reach = 2.0 * kReach + far * 0x1p-48;
+  const double least = std::max({typical, far * 0x1p-40, 4.0 * reach});
+  int e = 0;
+  std::frexp(least, &e);
+  TGrid g;
+  g.size = std::ldexp(1.0, e);
+  g.inv = std::ldexp(1.0, -e);
+  return g;
+}
+
+// A proper crossing of two segments, lo < hi, at (x, y).
+struct TCrossing {
+  uint32_t lo, hi;
+  double x, y;
+};
+
+class TNoder {
+ public:
+  TNoder(TArrangement& arr, const std::vector<TArrPiece>& pieces) : arr_(arr), pieces_(pieces) {}
+
+  void Run() {
+    Segments();
+    grid_ = GridFor(arr_.nodes, seg_, reach_);
+    Crossings();
+    Splits();
+    Edges();
+  }
+
+ private:
+  TPoint At(uint32_t n) const { return arr_.nodes.At(n); }
+
+  // Every piece's segment; the pieces with the same two representatives
+  // share one, in the order first given.
+  void Segments() {
+    segOf_.resize(pieces_.size());
+    TKeyTable table(pieces_.size(), [this](uint32_t s) { return PairKey(seg_[s].a, seg_[s].b); });
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      const TArrPiece& p = pieces_[i];
+      assert(p.from != p.to);
+      uint32_t s = table.Find(PairKey(p.from, p.to));
+      if (s == table.kEmpty) {
+        s = static_cast<uint32_t>(seg_.size());
+        seg_.push_back({p.from, p.to});
+        table.Add(s);
+      }
+      segOf_[i] = s;
+    }
+  }
+
+  template <class F>
+  bool SegmentCells(uint32_t s, size_t most, F&& f) const {
+    return grid_.ForEachCell(At(seg_[s].a), At(seg_[s].b), reach_, most, f);
+  }
+
+  // The proper crossing of segments s < t, where they have one: each one's
+  // end points strictly on the two sides of the other's line (exactly).
+  bool Cross(uint32_t s, uint32_t t, TCrossing& c) const {
+    const TSegment& u = seg_[s];
+    const TSegment& v = seg_[t];
+    if (u.a == v.a || u.a == v.b || u.b == v.a || u.b == v.b) return false;
+    const TPoint a1 = At(u.a), b1 = At(u.b), a2 = At(v.a), b2 = At(v.b);
+    const int o1 = Orientation(a1[0], a1[1], b1[0], b1[1], a2[0], a2[1]);
+    const int o2 = Orientation(a1[0], a1[1], b1[0], b1[1], b2[0], b2[1]);
+    if (o1 * o2 >= 0) return false;
+    const int o3 = Orientation(a2[0], a2[1], b2[0], b2[1], a1[0], a1[1]);
+    const int o4 = Orientation(a2[0], a2[1], b2[0], b2[1], b1[0], b1[1]);
+    if (o3 * o4 >= 0) return false;
+    const double d1x = b1[0] - a1[0], d1y = b1[1] - a1[1];
+    const double d2x = b2[0] - a2[0], d2y = b2[1] - a2[1];
+    const double den = vexa_trace::Cross(d1x, d1y, d2x, d2y);
+    double f = vexa_trace::Cross(a2[0] - a1[0], a2[1] - a1[1], d2x, d2y) / den;
+    if (!(f >= 0.0)) f = 0.0;
+    if (f > 1.0) f = 1.0;
+    c = TCrossing{s, t, a1[0] + f * d1x, a1[1] + f * d1y};
+    return std::isfinite(c.x) && std::isfinite(c.y);
+  }
+
+  // Every proper crossing of two segments, found once: in the cell that
+  // holds it (both segments are filed there, as it lies on both), or where
+  // one of them is long, in the look at all segments. Then each becomes a
+  // representative, in the order of the segments that cross, and is a split
+  // point of both.
+  void Crossings() {
+    const size_t most = 4 * (seg_.size() + arr_.nodes.Size()) + 64;
+    segCells_.Fill(seg_.size(), [&](size_t s, auto&& f) {
+      return SegmentCells(static_cast<uint32_t>(s), most, f);
+    });
+    std::vector<TCrossing> found;
+    for (size_t b = 0; b < segCells_.Cells(); ++b) {
+      const std::array<int64_t, 2> cell = segCells_.CellAt(b);
+      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) {
+        for (const uint32_t* j = i + 1; j != segCells_.End(b); ++j) {
+          TCrossing c;
+          if (!Cross(std::min(*i, *j), std::max(*i, *j), c)) continue;
+          if (grid_.Cell(c.x) == cell[0] && grid_.Cell(c.y) == cell[1]) found.push_back(c);
+        }
+      }
+    }
+    const std::vector<uint32_t>& longs = segCells_.Long();
+    std::vector<uint8_t> isLong(seg_.size(), 0);
+    for (const uint32_t l : longs) isLong[l] = 1;
+    for (const uint32_t l : longs) {
+      for (uint32_t t = 0; t < seg_.size(); ++t) {
+        if (t == l || (isLong[t] && t < l)) continue;
+        TCrossing c;
+        if (Cross(std::min(l, t), std::max(l, t), c)) found.push_back(c);
+      }
+    }
+    std::sort(found.begin(), found.end(), [](const TCrossing& p, const TCrossing& q) {
+      return p.lo != q.lo ? p.lo < q.lo : p.hi < q.hi;
+    });
+    forced_.reserve(2 * found.size());
+    for (const TCrossing& c : found) {
+      const uint32_t n = arr_.nodes.Node(c.x, c.y);
+      forced_.push_back({c.lo, n});
+      forced_.push_back({c.hi, n});
+    }
+  }
+
+  // Where representative n lies on segment s within the tolerance, away
+  // from its ends: its place along s (0 to 1, both left out); -1 elsewhere.
+  double Along(uint32_t s, uint32_t n) const {
+    const TSegment& g = seg_[s];
+    if (n == g.a || n == g.b) return -1.0;
+    const TPoint a = At(g.a), b = At(g.b), p = At(n);
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double len2 = dx * dx + dy * dy;
+    const double dot = (p[0] - a[0]) * dx + (p[1] - a[1]) * dy;
+    if (!(dot > 0.0 && dot < len2)) return -1.0;
+    if (!OnLine(a[0], a[1], b[0], b[1], std::sqrt(len2), p[0], p[1])) return -1.0;
+    return dot / len2;
+  }
+
+  // Every segment's split points in order from its a to its b: the
+  // representatives on it (Along) and its crossings.
+  void Splits() {
+    TCellItems nodeCells;
+    const size_t nodes = arr_.nodes.Size();
+    nodeCells.Fill(nodes, [&](size_t n, auto&& f) {
+      const TPoint& p = At(static_cast<uint32_t>(n));
+      f(grid_.Cell(p[0]), grid_.Cell(p[1]));
+      return true;
+    });
+    // Per segment its splits (place along it, representative), found in
+    // the cells it crosses, then its crossings.
+    std::vector<std::pair<uint32_t, std::pair<double, uint32_t>>> split;  // segment, (t, node)
+    const size_t most = 4 * (seg_.size() + nodes) + 64;
+    for (uint32_t s = 0; s < seg_.size(); ++s) {
+      const bool walked = SegmentCells(s, most, [&](int64_t cx, int64_t cy) {
+        const int32_t b = nodeCells.Find(cx, cy);
+        if (b < 0) return;
+        for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(b)); n != nodeCells.End(static_cast<size_t>(b)); ++n) {
+          const double t = Along(s, *n);
+          if (t > 0.0) split.push_back({s, {t, *n}});
+        }
+      });
+      if (walked) continue;
+      for (uint32_t n = 0; n < nodes; ++n) {
+        const double t = Along(s, n);
+        if (t > 0.0) split.push_back({s, {t, n}});
+      }
+    }
+    for (const auto& [s, n] : forced_) {
+      if (n == seg_[s].a || n == seg_[s].b) continue;
+      split.push_back({s, {Place(s, n), n}});
+    }
+    // A crossing found as a representative on its segment too comes twice,
+    // at the same place.
+    std::sort(split.begin(), split.end());
+    split.erase(std::unique(split.begin(), split.end()), split.end());
+    splitStart_.assign(seg_.size() + 1, 0);
+    for (const auto& sp : split) ++splitStart_[sp.first + 1];
+    for (size_t s = 0; s < seg_.size(); ++s) splitStart_[s + 1] += splitStart_[s];
+    split_.resize(split.size());
+    for (size_t k = 0; k < split.size(); ++k) split_[k] = split[k].second.second;
+  }
+
+  // The place along segment s of the foot of representative n.
+  double Place(uint32_t s, uint32_t n) const {
+    const TPoint a = At(seg_[s].a), b = At(seg_[s].b), p = At(n);
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    return ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy);
+  }
+
+  // The pieces in order, each as its segment's parts in its own direction;
+  // the parts with the same two representatives are one edge, which takes
+  // the direction and the piece of the first. Each solid's changes of
+  // winding are added up per edge before they are kept, so that a side run
+  // out and back changes nothing.
+  void Edges() {
+    std::vector<TArrEdge>& edges = arr_.edges;
+    TKeyTable table(seg_.size() + split_.size(),
+                    [&edges](uint32_t e) { return PairKey(edges[e].from, edges[e].to); });
+    struct TChange {
+      uint32_t edge;
+      int32_t delta;
+    };
+    std::vector<TChange> solid;  // the changes of the solid being read
+    struct TKept {
+      uint32_t edge, solid;
+      int32_t delta;
+    };
+    std::vector<TKept> kept;
+    const auto flush = [&](uint32_t s) {
+      std::sort(solid.begin(), solid.end(),
+                [](const TChange& p, const TChange& q) { return p.edge < q.edge; });
+      for (size_t k = 0; k < solid.size();) {
+        int32_t sum = 0;
+        size_t end = k;
+        for (; end < solid.size() && solid[end].edge == solid[k].edge; ++end) sum += solid[end].delta;
+        if (sum != 0) kept.push_back({solid[k].edge, s, sum});
+        k = end;
+      }
+      solid.clear();
+    };
+    std::vector<uint32_t> path;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      const TArrPiece& p = pieces_[i];
+      if (i > 0 && pieces_[i - 1].solid != p.solid) flush(pieces_[i - 1].solid);
+      const uint32_t s = segOf_[i];
+      path.assign(1, seg_[s].a);
+      path.insert(path.end(), split_.begin() + splitStart_[s], split_.begin() + splitStart_[s + 1]);
+      path.push_back(seg_[s].b);
+      if (p.from != seg_[s].a) std::reverse(path.begin(), path.end());
+      for (size_t k = 0; k + 1 < path.size(); ++k) {
+        const uint32_t u = path[k], v = path[k + 1];
+        if (u == v) continue;
+        uint32_t e = table.Find(PairKey(u, v));
+        if (e == table.kEmpty) {
+          e = static_cast<uint32_t>(edges.size());
+          edges.push_back({u, v, static_cast<uint32_t>(i)});
+          table.Add(e);
+        }
+        solid.push_back({e, edges[e].from == u ? p.side : -p.side});
+      }
+    }
+    if (!pieces_.empty()) flush(pieces_.back().solid);
+    // Per edge, in the order kept.
+    arr_.contributionStart.assign(edges.size() + 1, 0);
+    for (const TKept& k : kept) ++arr_.contributionStart[k.edge + 1];
+    for (size_t e = 0; e < edges.size(); ++e) {
+      arr_.contributionStart[e + 1] += arr_.contributionStart[e];
+    }
+    std::vector<uint32_t> fill(arr_.contributionStart.begin(), arr_.contributionStart.end() - 1);
+    arr_.contribution.resize(kept.size());
+    for (const TKept& k : kept) arr_.contribution[fill[k.edge]++] = {k.solid, k.delta};
+  }
+
+  TArrangement& arr_;
+  const std::vector<TArrPiece>& pieces_;
+  std::vector<TSegment> seg_;
+  std::vector<uint32_t> segOf_;  // per piece
+  TGrid grid_;
+  double reach_ = 0.0;
+  TCellItems segCells_;
+  std::vector<std::pair<uint32_t, uint32_t>> forced_;  // segment, crossing representative
+  std::vector<uint32_t> splitStart_, split_;
+};
+
+}  // namespace
+
+void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces) {
+  TNoder(arr, pieces).Run();
+}
+
+}  // namespace vexa_trace
