@@ -165,9 +165,28 @@ class TArrange {
   void Pieces() {
     used_.assign(solids_.Size(), 0);
     TNodeTable& nodes = arr_.nodes;
+    // A polygon's sides run from corner to corner, each side starting where
+    // the one before ends: each corner is looked up once.
+    TTraceSource last{};
+    uint32_t lastEnd = 0, firstStart = 0;
+    std::array<double, 2> lastAt{}, firstAt{};
     ForEachPolygonPiece(JG_, false, true, [&](const TTraceSeg& p, TSenRef) {
       if (p.side == 0) return;
-      const uint32_t from = nodes.Node(p.x1, p.y1), to = nodes.Node(p.x2, p.y2);
+      const bool same = p.kind == last.kind && p.index == last.index && !pieces_.empty();
+      const auto node = [&](double x, double y) {
+        if (same && x == lastAt[0] && y == lastAt[1]) return lastEnd;
+        if (same && x == firstAt[0] && y == firstAt[1]) return firstStart;
+        return nodes.Node(x, y);
+      };
+      const uint32_t from = node(p.x1, p.y1);
+      if (!same) {
+        firstStart = from;
+        firstAt = {p.x1, p.y1};
+        last = p.Source();
+      }
+      const uint32_t to = node(p.x2, p.y2);
+      lastEnd = to;
+      lastAt = {p.x2, p.y2};
       if (from == to) return;
       const uint32_t s = solids_.Of(p.Source());
       used_[s] = 1;

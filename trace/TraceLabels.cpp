@@ -81,6 +81,12 @@ class TLabeller {
     return g < h;
   }
 
+  static double PseudoAngle(const TPoint& d) {
+    const double p = d[1] / (std::fabs(d[0]) + std::fabs(d[1]));
+    if (d[0] >= 0.0) return d[1] >= 0.0 ? p : 4.0 + p;
+    return 2.0 - p;
+  }
+
   // The half-edges leaving each representative, counter-clockwise.
   void Rotations() {
     const size_t nodes = arr_.nodes.Size();
@@ -92,9 +98,19 @@ class TLabeller {
     std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
     for (uint32_t h = 0; h < halves; ++h) rot_[fill[Origin(h)]++] = h;
     pos_.resize(halves);
+    // Sorted by a pseudo-angle first, a monotone function of the angle from
+    // the x axis in [0, 4), off by far less than 1e-12; only directions it
+    // cannot tell apart are compared exactly, so the order is the exact one.
+    std::vector<double> key(halves);
+    for (uint32_t h = 0; h < halves; ++h) key[h] = PseudoAngle(Direction(h));
+    const auto before = [&](uint32_t g, uint32_t h) {
+      if (key[g] < key[h] - 1e-12) return true;
+      if (key[g] > key[h] + 1e-12) return false;
+      return Before(g, h);
+    };
     for (size_t n = 0; n < nodes; ++n) {
       const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
-      if (e - b > 1) std::sort(b, e, [this](uint32_t g, uint32_t h) { return Before(g, h); });
+      if (e - b > 1) std::sort(b, e, before);
       for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) pos_[rot_[k]] = k - start_[n];
     }
   }
@@ -227,7 +243,8 @@ class TLabeller {
       const uint32_t v = leftmost_[part];
       const TPoint& p = arr_.nodes.At(v);
       held.clear();
-      winding_(p[0], p[1], held);
+      // With one part only, no solid of another covers it.
+      if (leftmost_.size() > 1) winding_(p[0], p[1], held);
       for (const auto& [s, w] : held) {
         if (s < solids_ && partOfSolid_[s] != part && partOfSolid_[s] != kNone) Wind(s, w);
       }

@@ -287,23 +287,43 @@ class TNoder {
     return std::isfinite(c.x) && std::isfinite(c.y);
   }
 
+  // A segment's end points and box, copied into a cell's scratch.
+  struct TLocal {
+    uint32_t s, a, b;
+    double ax, ay, bx, by, x0, y0, x1, y1;
+  };
+  TLocal Local(uint32_t s) const {
+    const TPoint a = At(seg_[s].a), b = At(seg_[s].b);
+    return TLocal{s, seg_[s].a, seg_[s].b, a[0], a[1], b[0], b[1],
+                  std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
+                  std::max(a[1], b[1])};
+  }
+
   // Every proper crossing of two segments, found once: in the cell that
   // holds it (both segments are filed there, as it lies on both), or where
   // one of them is long, in the look at all segments. Then each becomes a
   // representative, in the order of the segments that cross, and is a split
-  // point of both.
+  // point of both. A cell's segments are copied out first, and pairs whose
+  // boxes do not meet are passed over there.
   void Crossings() {
     const size_t most = 4 * (seg_.size() + arr_.nodes.Size()) + 64;
     segCells_.Fill(seg_.size(), [&](size_t s, auto&& f) {
       return SegmentCells(static_cast<uint32_t>(s), most, f);
     });
     std::vector<TCrossing> found;
+    std::vector<TLocal> local;
     for (size_t b = 0; b < segCells_.Cells(); ++b) {
       const std::array<int64_t, 2> cell = segCells_.CellAt(b);
-      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) {
-        for (const uint32_t* j = i + 1; j != segCells_.End(b); ++j) {
+      local.clear();
+      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(Local(*i));
+      for (size_t i = 0; i < local.size(); ++i) {
+        const TLocal& u = local[i];
+        for (size_t j = i + 1; j < local.size(); ++j) {
+          const TLocal& v = local[j];
+          if (u.x1 < v.x0 || v.x1 < u.x0 || u.y1 < v.y0 || v.y1 < u.y0) continue;
+          if (u.a == v.a || u.a == v.b || u.b == v.a || u.b == v.b) continue;
           TCrossing c;
-          if (!Cross(std::min(*i, *j), std::max(*i, *j), c)) continue;
+          if (!Cross(std::min(u.s, v.s), std::max(u.s, v.s), c)) continue;
           if (grid_.Cell(c.x) == cell[0] && grid_.Cell(c.y) == cell[1]) found.push_back(c);
         }
       }
@@ -329,62 +349,82 @@ class TNoder {
     }
   }
 
-  // Where representative n lies on segment s within the tolerance, away
-  // from its ends: its place along s (0 to 1, both left out); -1 elsewhere.
-  double Along(uint32_t s, uint32_t n) const {
-    const TSegment& g = seg_[s];
-    if (n == g.a || n == g.b) return -1.0;
-    const TPoint a = At(g.a), b = At(g.b), p = At(n);
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
+  // Where the point p (representative n) lies on the segment u within the
+  // tolerance, away from its ends: its place along u (0 to 1, both left
+  // out); -1 elsewhere.
+  static double Along(const TLocal& u, uint32_t n, const TPoint& p) {
+    if (n == u.a || n == u.b) return -1.0;
+    if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
+      return -1.0;
+    }
+    const double dx = u.bx - u.ax, dy = u.by - u.ay;
     const double len2 = dx * dx + dy * dy;
-    const double dot = (p[0] - a[0]) * dx + (p[1] - a[1]) * dy;
+    const double dot = (p[0] - u.ax) * dx + (p[1] - u.ay) * dy;
     if (!(dot > 0.0 && dot < len2)) return -1.0;
-    if (!OnLine(a[0], a[1], b[0], b[1], std::sqrt(len2), p[0], p[1])) return -1.0;
+    if (!OnLine(u.ax, u.ay, u.bx, u.by, std::sqrt(len2), p[0], p[1])) return -1.0;
     return dot / len2;
   }
 
   // Every segment's split points in order from its a to its b: the
-  // representatives on it (Along) and its crossings.
+  // representatives on it (Along) and its crossings. A representative lies
+  // in one cell, and every segment it lies on within the tolerance is filed
+  // in that cell: each cell's representatives are judged against its
+  // segments there; a long segment, against all representatives.
   void Splits() {
-    TCellItems nodeCells;
     const size_t nodes = arr_.nodes.Size();
+    TCellItems nodeCells;
     nodeCells.Fill(nodes, [&](size_t n, auto&& f) {
       const TPoint& p = At(static_cast<uint32_t>(n));
       f(grid_.Cell(p[0]), grid_.Cell(p[1]));
       return true;
     });
-    // Per segment its splits (place along it, representative), found in
-    // the cells it crosses, then its crossings.
-    std::vector<std::pair<uint32_t, std::pair<double, uint32_t>>> split;  // segment, (t, node)
-    const size_t most = 4 * (seg_.size() + nodes) + 64;
-    for (uint32_t s = 0; s < seg_.size(); ++s) {
-      const bool walked = SegmentCells(s, most, [&](int64_t cx, int64_t cy) {
-        const int32_t b = nodeCells.Find(cx, cy);
-        if (b < 0) return;
-        for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(b)); n != nodeCells.End(static_cast<size_t>(b)); ++n) {
-          const double t = Along(s, *n);
-          if (t > 0.0) split.push_back({s, {t, *n}});
+    struct TSplit {
+      uint32_t s;
+      double t;
+      uint32_t n;
+    };
+    std::vector<TSplit> split;
+    std::vector<TLocal> local;
+    for (size_t b = 0; b < segCells_.Cells(); ++b) {
+      const std::array<int64_t, 2> cell = segCells_.CellAt(b);
+      const int32_t nb = nodeCells.Find(cell[0], cell[1]);
+      if (nb < 0) continue;
+      local.clear();
+      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(Local(*i));
+      for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
+        const TPoint p = At(*n);
+        for (const TLocal& u : local) {
+          const double t = Along(u, *n, p);
+          if (t > 0.0) split.push_back({u.s, t, *n});
         }
-      });
-      if (walked) continue;
+      }
+    }
+    for (const uint32_t l : segCells_.Long()) {
+      const TLocal u = Local(l);
       for (uint32_t n = 0; n < nodes; ++n) {
-        const double t = Along(s, n);
-        if (t > 0.0) split.push_back({s, {t, n}});
+        const double t = Along(u, n, At(n));
+        if (t > 0.0) split.push_back({l, t, n});
       }
     }
     for (const auto& [s, n] : forced_) {
       if (n == seg_[s].a || n == seg_[s].b) continue;
-      split.push_back({s, {Place(s, n), n}});
+      split.push_back({s, Place(s, n), n});
     }
-    // A crossing found as a representative on its segment too comes twice,
-    // at the same place.
-    std::sort(split.begin(), split.end());
-    split.erase(std::unique(split.begin(), split.end()), split.end());
+    // By segment, then along it; a crossing found as a representative on its
+    // segment too comes twice, at the same place.
+    std::sort(split.begin(), split.end(), [](const TSplit& p, const TSplit& q) {
+      if (p.s != q.s) return p.s < q.s;
+      if (p.t != q.t) return p.t < q.t;
+      return p.n < q.n;
+    });
+    split.erase(std::unique(split.begin(), split.end(),
+                            [](const TSplit& p, const TSplit& q) { return p.s == q.s && p.n == q.n; }),
+                split.end());
     splitStart_.assign(seg_.size() + 1, 0);
-    for (const auto& sp : split) ++splitStart_[sp.first + 1];
+    for (const TSplit& sp : split) ++splitStart_[sp.s + 1];
     for (size_t s = 0; s < seg_.size(); ++s) splitStart_[s + 1] += splitStart_[s];
     split_.resize(split.size());
-    for (size_t k = 0; k < split.size(); ++k) split_[k] = split[k].second.second;
+    for (size_t k = 0; k < split.size(); ++k) split_[k] = split[k].n;
   }
 
   // The place along segment s of the foot of representative n.
