@@ -1,5 +1,5 @@
 // Scenes that are hard on the geometry passes (a solid drawn ten thousand
-// times, two hundred circles through one point, tangent circles, nearly
+// times, two hundred circles and two hundred quadrilaterals through one point, tangent circles, nearly
 // parallel sides, huge and tiny coordinates), traced with each option set:
 // the trace ends, gives every number finite, gives the same model twice, and
 // writes only pieces of solids' boundaries, none two over one another where
@@ -68,6 +68,24 @@ const TScene kScenes[] = {
        AddQuad(JG, 1e300, 0, 1.5e300, 0, 1.5e300, 1e300, 1e300, 1e300);
      },
      1e15},
+    {"huge and tiny polygons",
+     [](TJGdata& JG) {
+       AddQuad(JG, -1e15, -1e15, 1e15, -1e15, 1e15, 1e15, -1e15, 1e15);
+       AddQuad(JG, 0, 0, 1e-9, 0, 1e-9, 1e-9, 0, 1e-9);
+       AddQuad(JG, 1e300, 0, 1.5e300, 0, 1.5e300, 1e300, 1e300, 1e300);
+       AddQuad(JG, 1.2e300, -1e299, 1.3e300, -1e299, 1.3e300, 2e300, 1.2e300, 2e300);
+     },
+     1e15},
+    // Every fan blade crosses the ones beside it near the centre, and all
+    // meet at one point.
+    {"two hundred thin quadrilaterals through one point",
+     [](TJGdata& JG) {
+       for (int i = 0; i < 200; ++i) {
+         const double a = std::numbers::pi * i / 200, c = std::cos(a), s = std::sin(a);
+         AddQuad(JG, -10 * c, -10 * s, 0, 0, 10 * c - 0.1 * s, 10 * s + 0.1 * c, 10 * c, 10 * s);
+       }
+     },
+     10},
 };
 
 struct TSet {
@@ -82,6 +100,9 @@ const TSet kSets[] = {
     {"colour-borders", {.outline = true, .colours = true}},
     {"outline join", {.outline = true, .join = true}},
     {"join", {.join = true}},
+    {"outline arrangement", {.outline = true, .arrangement = true}},
+    {"colour-borders arrangement", {.outline = true, .colours = true, .arrangement = true}},
+    {"outline join arrangement", {.outline = true, .join = true, .arrangement = true}},
 };
 
 TEST(TraceRobustness, HardScenesTraceSoundly) {
