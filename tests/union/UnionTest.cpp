@@ -21,12 +21,16 @@
 // with join no two straight pieces on one line may meet end to end. Every
 // piece must also lie on some solid's own boundary. A fault prints the seed
 // and the scene in the tracer's case file format.
+// The scenes of triangles and quadrilaterals are judged on both engines: the
+// union, and the noded, labelled arrangement (the option arrangement), which
+// traces such scenes only.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <random>
@@ -345,7 +349,7 @@ void RoundScene(Scene& s, uint64_t seed, bool apart) {
 }
 
 struct TOptionSet {
-  const char* name;
+  std::string name;
   TraceOptions options;
 };
 
@@ -487,6 +491,19 @@ const TOptionSet kOptionSets[] = {
     {"colour_borders_join", Options("colour-borders join")},
 };
 
+// Each option set as it is, then with the arrangement: the engine that
+// traces selections of triangles and quadrilaterals under it.
+std::vector<TOptionSet> OnBothEngines() {
+  std::vector<TOptionSet> sets(std::begin(kOptionSets), std::end(kOptionSets));
+  for (const TOptionSet& set : kOptionSets) {
+    TOptionSet arranged = set;
+    arranged.name += "_arrangement";
+    arranged.options.arrangement = true;
+    sets.push_back(arranged);
+  }
+  return sets;
+}
+
 std::string SetName(const testing::TestParamInfo<TOptionSet>& info) { return info.param.name; }
 
 class PolygonUnion : public testing::TestWithParam<TOptionSet> {};
@@ -524,7 +541,8 @@ TEST_P(RoundUnion, IsNearGeosLinework) { JudgeRoundScenes(GetParam().options, fa
 
 TEST_P(RoundUnion, ApartIsNearGeosLinework) { JudgeRoundScenes(GetParam().options, true); }
 
-INSTANTIATE_TEST_SUITE_P(Options, PolygonUnion, testing::ValuesIn(kOptionSets), SetName);
+INSTANTIATE_TEST_SUITE_P(Options, PolygonUnion, testing::ValuesIn(OnBothEngines()), SetName);
+// Round solids are traced by the union whatever the arrangement says.
 INSTANTIATE_TEST_SUITE_P(Options, RoundUnion, testing::ValuesIn(kOptionSets), SetName);
 
 }  // namespace
