@@ -263,6 +263,19 @@ class TArrange {
     }
   }
 
+  // The outline closes: at every representative the edges covered on one
+  // side only meet an even number of times (going round it, the cover
+  // changes from none to some as often as back).
+  bool Closed(const TArrLabels& labels) const {
+    std::vector<uint8_t> odd(arr_.nodes.Size(), 0);
+    for (size_t e = 0; e < arr_.edges.size(); ++e) {
+      if ((labels.left[e].count > 0) == (labels.right[e].count > 0)) continue;
+      odd[arr_.edges[e].from] ^= 1;
+      odd[arr_.edges[e].to] ^= 1;
+    }
+    return std::find(odd.begin(), odd.end(), 1) == odd.end();
+  }
+
   // The edges kept, in order: for the outline those covered on one side
   // only, for the colour borders also those with two colours seen. Edges
   // that one piece gives in turn along it, kept with the same two sides
@@ -297,6 +310,7 @@ class TArrange {
       lastLeft = left;
       lastRight = right;
     }
+    assert(colours_ || Closed(labels));
     trace_.segs = std::move(out);
     vexa::Release(trace_.roundEdges);
     trace_.form = TTrace::TForm::kFlat;

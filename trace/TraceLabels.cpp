@@ -82,8 +82,12 @@ class TLabeller {
   }
 
   static double PseudoAngle(const TPoint& d) {
-    const double p = d[1] / (std::fabs(d[0]) + std::fabs(d[1]));
-    if (d[0] >= 0.0) return d[1] >= 0.0 ? p : 4.0 + p;
+    // Over the larger magnitude first, so that huge directions do not
+    // overflow.
+    const double m = std::max(std::fabs(d[0]), std::fabs(d[1]));
+    const double x = d[0] / m, y = d[1] / m;
+    const double p = y / (std::fabs(x) + std::fabs(y));
+    if (x >= 0.0) return y >= 0.0 ? p : 4.0 + p;
     return 2.0 - p;
   }
 

@@ -82,6 +82,16 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
   return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }
 
+// The power of two that brings m (a magnitude) into [1/2, 1), for ratios of
+// products that would overflow or lose digits below the normal range; 1 for
+// zero and for what is not finite.
+double Unit(double m) {
+  if (!(m > 0.0) || !std::isfinite(m)) return 1.0;
+  int e = 0;
+  std::frexp(m, &e);
+  return std::ldexp(1.0, -e);
+}
+
 // A straight segment between two representatives: the pieces with the same
 // two are one segment, noded once.
 struct TSegment {
@@ -236,6 +246,7 @@ class TNoder {
     Crossings();
     Splits();
     Edges();
+    assert(Noded());
   }
 
  private:
@@ -279,8 +290,13 @@ class TNoder {
     if (o3 * o4 >= 0) return false;
     const double d1x = b1[0] - a1[0], d1y = b1[1] - a1[1];
     const double d2x = b2[0] - a2[0], d2y = b2[1] - a2[1];
-    const double den = vexa_trace::Cross(d1x, d1y, d2x, d2y);
-    double f = vexa_trace::Cross(a2[0] - a1[0], a2[1] - a1[1], d2x, d2y) / den;
+    const double ex = a2[0] - a1[0], ey = a2[1] - a1[1];
+    // The differences scaled by one power of two for the ratio, which it
+    // leaves as it is, so that the products of huge coordinates stay finite.
+    const double k = Unit(std::max({std::fabs(d1x), std::fabs(d1y), std::fabs(d2x), std::fabs(d2y),
+                                    std::fabs(ex), std::fabs(ey)}));
+    double f = vexa_trace::Cross(ex * k, ey * k, d2x * k, d2y * k) /
+               vexa_trace::Cross(d1x * k, d1y * k, d2x * k, d2y * k);
     if (!(f >= 0.0)) f = 0.0;
     if (f > 1.0) f = 1.0;
     c = TCrossing{s, t, a1[0] + f * d1x, a1[1] + f * d1y};
@@ -357,11 +373,15 @@ class TNoder {
     if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
       return -1.0;
     }
-    const double dx = u.bx - u.ax, dy = u.by - u.ay;
+    // Scaled by the power of two of the segment's size (exactly, so that
+    // every test comes out as unscaled where that does not overflow).
+    const double k = Unit(std::max(std::fabs(u.bx - u.ax), std::fabs(u.by - u.ay)));
+    const double dx = (u.bx - u.ax) * k, dy = (u.by - u.ay) * k;
+    const double px = (p[0] - u.ax) * k, py = (p[1] - u.ay) * k;
     const double len2 = dx * dx + dy * dy;
-    const double dot = (p[0] - u.ax) * dx + (p[1] - u.ay) * dy;
+    const double dot = px * dx + py * dy;
     if (!(dot > 0.0 && dot < len2)) return -1.0;
-    if (!OnLine(u.ax, u.ay, u.bx, u.by, std::sqrt(len2), p[0], p[1])) return -1.0;
+    if (!(std::fabs(vexa_trace::Cross(dx, dy, px, py)) <= kTol * k * std::sqrt(len2))) return -1.0;
     return dot / len2;
   }
 
@@ -430,8 +450,9 @@ class TNoder {
   // The place along segment s of the foot of representative n.
   double Place(uint32_t s, uint32_t n) const {
     const TPoint a = At(seg_[s].a), b = At(seg_[s].b), p = At(n);
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
-    return ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy);
+    const double k = Unit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
+    const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
+    return ((p[0] - a[0]) * k * dx + (p[1] - a[1]) * k * dy) / (dx * dx + dy * dy);
   }
 
   // The pieces in order, each as its segment's parts in its own direction;
@@ -496,6 +517,30 @@ class TNoder {
     std::vector<uint32_t> fill(arr_.contributionStart.begin(), arr_.contributionStart.end() - 1);
     arr_.contribution.resize(kept.size());
     for (const TKept& k : kept) arr_.contribution[fill[k.edge]++] = {k.solid, k.delta};
+  }
+
+  // The noding's promise, checked in debug builds where the edges are few
+  // enough to compare in pairs: no two edges have the same key, and no two
+  // cross except at a representative they share.
+  bool Noded() const {
+    const std::vector<TArrEdge>& edges = arr_.edges;
+    if (edges.size() > 4096) return true;
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const TPoint a1 = At(edges[i].from), b1 = At(edges[i].to);
+      for (size_t j = i + 1; j < edges.size(); ++j) {
+        const TArrEdge& u = edges[i];
+        const TArrEdge& v = edges[j];
+        if (PairKey(u.from, u.to) == PairKey(v.from, v.to)) return false;
+        if (u.from == v.from || u.from == v.to || u.to == v.from || u.to == v.to) continue;
+        const TPoint a2 = At(v.from), b2 = At(v.to);
+        const int o1 = Orientation(a1[0], a1[1], b1[0], b1[1], a2[0], a2[1]);
+        const int o2 = Orientation(a1[0], a1[1], b1[0], b1[1], b2[0], b2[1]);
+        const int o3 = Orientation(a2[0], a2[1], b2[0], b2[1], a1[0], a1[1]);
+        const int o4 = Orientation(a2[0], a2[1], b2[0], b2[1], b1[0], b1[1]);
+        if (o1 * o2 < 0 && o3 * o4 < 0) return false;
+      }
+    }
+    return true;
   }
 
   TArrangement& arr_;
