@@ -245,6 +245,7 @@ class TNoder {
     grid_ = GridFor(arr_.nodes, seg_, reach_);
     Crossings();
     Splits();
+    segCells_ = TCellItems();
     Edges();
     assert(Noded());
   }
@@ -256,15 +257,14 @@ class TNoder {
   // share one, in the order first given.
   void Segments() {
     segOf_.resize(pieces_.size());
-    TKeyTable table(pieces_.size(), [this](uint32_t s) { return PairKey(seg_[s].a, seg_[s].b); });
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const TArrPiece& p = pieces_[i];
       assert(p.from != p.to);
-      uint32_t s = table.Find(PairKey(p.from, p.to));
-      if (s == table.kEmpty) {
+      uint32_t s = segTable_.Find(PairKey(p.from, p.to));
+      if (s == segTable_.kEmpty) {
         s = static_cast<uint32_t>(seg_.size());
         seg_.push_back({p.from, p.to});
-        table.Add(s);
+        segTable_.Add(s);
       }
       segOf_[i] = s;
     }
@@ -462,8 +462,30 @@ class TNoder {
   // out and back changes nothing.
   void Edges() {
     std::vector<TArrEdge>& edges = arr_.edges;
-    TKeyTable table(seg_.size() + split_.size(),
+    // The edge of a segment that nothing splits is found through the
+    // segment; other parts through a table of their own.
+    std::vector<uint32_t> segEdge(seg_.size(), kNoEdge);
+    TKeyTable table(split_.size(),
                     [&edges](uint32_t e) { return PairKey(edges[e].from, edges[e].to); });
+    const auto edgeOf = [&](uint32_t u, uint32_t v, uint32_t piece) {
+      uint32_t* slot = nullptr;
+      const uint32_t s = segTable_.Find(PairKey(u, v));
+      if (s != segTable_.kEmpty && splitStart_[s] == splitStart_[s + 1]) {
+        slot = &segEdge[s];
+        if (*slot != kNoEdge) return *slot;
+      } else {
+        const uint32_t e = table.Find(PairKey(u, v));
+        if (e != table.kEmpty) return e;
+      }
+      const uint32_t e = static_cast<uint32_t>(edges.size());
+      edges.push_back({u, v, piece});
+      if (slot != nullptr) {
+        *slot = e;
+      } else {
+        table.Add(e);
+      }
+      return e;
+    };
     struct TChange {
       uint32_t edge;
       int32_t delta;
@@ -491,6 +513,16 @@ class TNoder {
       const TArrPiece& p = pieces_[i];
       if (i > 0 && pieces_[i - 1].solid != p.solid) flush(pieces_[i - 1].solid);
       const uint32_t s = segOf_[i];
+      if (splitStart_[s] == splitStart_[s + 1]) {
+        // Not split: one part, the segment's own edge.
+        uint32_t& e = segEdge[s];
+        if (e == kNoEdge) {
+          e = static_cast<uint32_t>(edges.size());
+          edges.push_back({p.from, p.to, static_cast<uint32_t>(i)});
+        }
+        solid.push_back({e, edges[e].from == p.from ? p.side : -p.side});
+        continue;
+      }
       path.assign(1, seg_[s].a);
       path.insert(path.end(), split_.begin() + splitStart_[s], split_.begin() + splitStart_[s + 1]);
       path.push_back(seg_[s].b);
@@ -498,12 +530,7 @@ class TNoder {
       for (size_t k = 0; k + 1 < path.size(); ++k) {
         const uint32_t u = path[k], v = path[k + 1];
         if (u == v) continue;
-        uint32_t e = table.Find(PairKey(u, v));
-        if (e == table.kEmpty) {
-          e = static_cast<uint32_t>(edges.size());
-          edges.push_back({u, v, static_cast<uint32_t>(i)});
-          table.Add(e);
-        }
+        const uint32_t e = edgeOf(u, v, static_cast<uint32_t>(i));
         solid.push_back({e, edges[e].from == u ? p.side : -p.side});
       }
     }
@@ -543,9 +570,16 @@ class TNoder {
     return true;
   }
 
+  static constexpr uint32_t kNoEdge = UINT32_MAX;
+  struct TSegmentKey {
+    const std::vector<TSegment>* seg;
+    uint64_t operator()(uint32_t s) const { return PairKey((*seg)[s].a, (*seg)[s].b); }
+  };
+
   TArrangement& arr_;
   const std::vector<TArrPiece>& pieces_;
   std::vector<TSegment> seg_;
+  TKeyTable<TSegmentKey> segTable_{pieces_.size() / 2, TSegmentKey{&seg_}};
   std::vector<uint32_t> segOf_;  // per piece
   TGrid grid_;
   double reach_ = 0.0;
