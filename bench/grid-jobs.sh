@@ -100,7 +100,8 @@ t4=$(cat "$dir/last")
 echo "$t4 $t1" | awk '{ printf "trace of the 4x grid / trace of the grid: %.2fx wall, %.2fx CPU\n", $1 / $3, $2 / $4 }'
 for options in "--merge-overlaps" "--outline" "--polylines" "--outline --polylines" \
                "--merge-overlaps --polylines" "--diagonals --polylines" "--colour-borders" \
-               "--outline --join" "--source-layers"; do
+               "--outline --join" "--source-layers" "--outline --arrangement" \
+               "--colour-borders --arrangement"; do
   # shellcheck disable=SC2086
   job "trace $options" "$small" $options --output "$out"
 done

@@ -28,7 +28,8 @@
 #     peer (its own count); then the median CPU time of the process;
 #   - the peak resident memory (maximum over the runs, from /usr/bin/time -v)
 #     and that over the file's size.
-# Lines then compare vexa-cli's whole job with each peer's union.
+# Lines then compare vexa-cli's whole job with each peer's union. Each file
+# is also traced with --arrangement, the outline engine under way.
 set -eu
 
 cli=${1:-build/default/cli/vexa-cli}
@@ -88,6 +89,8 @@ outline_and_peers() {
   job "vexa-cli --outline" wall "$cli" --outline --output "$out" "$file"
   cli_time=$(cat "$dir/last")
   echo "$cli_time" > "$dir/cli_time"
+  echo "    result: $(grep -c . "$out") reply lines"
+  job "vexa-cli --outline --arrangement" wall "$cli" --outline --arrangement --output "$out" "$file"
   echo "    result: $(grep -c . "$out") reply lines"
   for peer in $these; do
     program=$peerdir/union_$peer
