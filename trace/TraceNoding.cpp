@@ -144,23 +144,36 @@ struct TGrid {
   }
 };
 
+// The cells that every item lies in: columns x0 to x0 + w - 1, rows y0 to
+// y0 + h - 1.
+struct TCellSpan {
+  int64_t x0 = 0, y0 = 0, w = 0, h = 0;
+};
+
 // Items filed by cell: per cell, its items in the order filed (CSR), and
-// the items filed in no cell (the long ones), in order.
+// the items filed in no cell (the long ones), in order. Where the cells of
+// the span are not many more than the items, every cell of it has a number
+// of its own, (cx - x0) + (cy - y0) w; otherwise the cells that hold items
+// are numbered through a table.
 class TCellItems {
  public:
   // Files items 0 to n - 1: cells(i, f) calls f(cx, cy) for each cell of
   // item i and returns false where it has too many, which files it as long.
   template <class Cells>
-  void Fill(size_t n, Cells&& cells) {
-    TCellTable table(n);
+  void Fill(size_t n, const TCellSpan& span, Cells&& cells) {
+    dense_ = static_cast<double>(span.w) * static_cast<double>(span.h) <=
+             4.0 * static_cast<double>(n) + 1024.0;
+    span_ = span;
     std::vector<uint32_t> count;
+    if (dense_) count.assign(static_cast<size_t>(span.w * span.h), 0);
     std::vector<uint8_t> isLong(n, 0);
     for (size_t i = 0; i < n; ++i) {
       const bool filed = cells(i, [&](int64_t cx, int64_t cy) {
-        int32_t b = table.Find(cx, cy);
+        int32_t b = Find(cx, cy);
         if (b < 0) {
+          assert(!dense_);
           b = static_cast<int32_t>(cell_.size());
-          table.Push(cx, cy, b);
+          table_.Push(cx, cy, b);
           cell_.push_back({cx, cy});
           count.push_back(0);
         }
@@ -171,30 +184,40 @@ class TCellItems {
         long_.push_back(static_cast<uint32_t>(i));
       }
     }
-    start_.assign(cell_.size() + 1, 0);
-    for (size_t b = 0; b < cell_.size(); ++b) start_[b + 1] = start_[b] + count[b];
+    start_.assign(count.size() + 1, 0);
+    for (size_t b = 0; b < count.size(); ++b) start_[b + 1] = start_[b] + count[b];
     item_.resize(start_.back());
     std::vector<uint32_t>& fill = count;
-    for (size_t b = 0; b < cell_.size(); ++b) fill[b] = start_[b];
+    for (size_t b = 0; b < count.size(); ++b) fill[b] = start_[b];
     for (size_t i = 0; i < n; ++i) {
       if (isLong[i]) continue;
       cells(i, [&](int64_t cx, int64_t cy) {
-        const size_t b = static_cast<size_t>(table.Find(cx, cy));
+        const size_t b = static_cast<size_t>(Find(cx, cy));
         item_[fill[b]++] = static_cast<uint32_t>(i);
       });
     }
-    table_ = std::move(table);
   }
 
-  size_t Cells() const { return cell_.size(); }
-  std::array<int64_t, 2> CellAt(size_t b) const { return cell_[b]; }
+  size_t Cells() const { return start_.empty() ? 0 : start_.size() - 1; }
+  std::array<int64_t, 2> CellAt(size_t b) const {
+    if (!dense_) return cell_[b];
+    const int64_t k = static_cast<int64_t>(b);
+    return {span_.x0 + k % span_.w, span_.y0 + k / span_.w};
+  }
   const uint32_t* Begin(size_t b) const { return item_.data() + start_[b]; }
   const uint32_t* End(size_t b) const { return item_.data() + start_[b + 1]; }
   // The cell (cx, cy)'s number, -1 where nothing is filed there.
-  int32_t Find(int64_t cx, int64_t cy) const { return table_.Find(cx, cy); }
+  int32_t Find(int64_t cx, int64_t cy) const {
+    if (!dense_) return table_.Find(cx, cy);
+    const int64_t x = cx - span_.x0, y = cy - span_.y0;
+    if (x < 0 || y < 0 || x >= span_.w || y >= span_.h) return -1;
+    return static_cast<int32_t>(x + y * span_.w);
+  }
   const std::vector<uint32_t>& Long() const { return long_; }
 
  private:
+  bool dense_ = false;
+  TCellSpan span_;
   TCellTable table_;
   std::vector<std::array<int64_t, 2>> cell_;
   std::vector<uint32_t> start_, item_, long_;
@@ -243,6 +266,7 @@ class TNoder {
   void Run() {
     Segments();
     grid_ = GridFor(arr_.nodes, seg_, reach_);
+    Span();
     Crossings();
     Splits();
     segCells_ = TCellItems();
@@ -268,6 +292,23 @@ class TNoder {
       }
       segOf_[i] = s;
     }
+  }
+
+  // The cells that the representatives, and the segments within the reach
+  // of the tolerance, lie in; the crossings lie within the segments' boxes.
+  void Span() {
+    if (arr_.nodes.Size() == 0) return;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const TPoint& p : arr_.nodes.Points()) {
+      x0 = std::min(x0, p[0]);
+      y0 = std::min(y0, p[1]);
+      x1 = std::max(x1, p[0]);
+      y1 = std::max(y1, p[1]);
+    }
+    span_.x0 = grid_.Cell(x0 - reach_);
+    span_.y0 = grid_.Cell(y0 - reach_);
+    span_.w = grid_.Cell(x1 + reach_) - span_.x0 + 1;
+    span_.h = grid_.Cell(y1 + reach_) - span_.y0 + 1;
   }
 
   template <class F>
@@ -323,7 +364,7 @@ class TNoder {
   // boxes do not meet are passed over there.
   void Crossings() {
     const size_t most = 4 * (seg_.size() + arr_.nodes.Size()) + 64;
-    segCells_.Fill(seg_.size(), [&](size_t s, auto&& f) {
+    segCells_.Fill(seg_.size(), span_, [&](size_t s, auto&& f) {
       return SegmentCells(static_cast<uint32_t>(s), most, f);
     });
     std::vector<TCrossing> found;
@@ -393,7 +434,7 @@ class TNoder {
   void Splits() {
     const size_t nodes = arr_.nodes.Size();
     TCellItems nodeCells;
-    nodeCells.Fill(nodes, [&](size_t n, auto&& f) {
+    nodeCells.Fill(nodes, span_, [&](size_t n, auto&& f) {
       const TPoint& p = At(static_cast<uint32_t>(n));
       f(grid_.Cell(p[0]), grid_.Cell(p[1]));
       return true;
@@ -583,6 +624,7 @@ class TNoder {
   std::vector<uint32_t> segOf_;  // per piece
   TGrid grid_;
   double reach_ = 0.0;
+  TCellSpan span_;
   TCellItems segCells_;
   std::vector<std::pair<uint32_t, uint32_t>> forced_;  // segment, crossing representative
   std::vector<uint32_t> splitStart_, split_;
