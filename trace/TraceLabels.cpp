@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,7 +41,6 @@ class TLabeller {
   TArrLabels Run() {
     Rotations();
     Faces();
-    Components();
     Label();
     TArrLabels out;
     const size_t edges = arr_.edges.size();
@@ -101,7 +99,7 @@ class TLabeller {
     rot_.resize(halves);
     std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
     for (uint32_t h = 0; h < halves; ++h) rot_[fill[Origin(h)]++] = h;
-    pos_.resize(halves);
+    next_.resize(halves);
     // Sorted by a pseudo-angle first, a monotone function of the angle from
     // the x axis in [0, 4), off by far less than 1e-12; only directions it
     // cannot tell apart are compared exactly, so the order is the exact one.
@@ -115,16 +113,15 @@ class TLabeller {
     for (size_t n = 0; n < nodes; ++n) {
       const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
       if (e - b > 1) std::sort(b, e, before);
-      for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) pos_[rot_[k]] = k - start_[n];
+      for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
+        next_[rot_[k] ^ 1] = rot_[k == start_[n] ? start_[n + 1] - 1 : k - 1];
+      }
     }
   }
 
-  // The half-edge after h round the face on h's left.
-  uint32_t Next(uint32_t h) const {
-    const uint32_t twin = h ^ 1, v = Origin(twin);
-    const uint32_t deg = start_[v + 1] - start_[v];
-    return rot_[start_[v] + (pos_[twin] + deg - 1) % deg];
-  }
+  // The half-edge after h round the face on h's left: at the
+  // representative h reaches, the one next clockwise from h's twin.
+  uint32_t Next(uint32_t h) const { return next_[h]; }
 
   void Faces() {
     const size_t halves = 2 * arr_.edges.size();
@@ -137,47 +134,30 @@ class TLabeller {
     }
   }
 
-  uint32_t Root(uint32_t n) {
-    while (up_[n] != n) n = up_[n] = up_[up_[n]];
-    return n;
+  // The representatives with edges from left to right (then from the
+  // bottom up): the first of each connected part met so is where it lies
+  // farthest left, and every part on its left has been labelled before it.
+  std::vector<uint32_t> LeftToRight() const {
+    struct TAt {
+      double x, y;
+      uint32_t n;
+    };
+    std::vector<TAt> at;
+    for (uint32_t n = 0; n + 1 < start_.size(); ++n) {
+      if (start_[n + 1] != start_[n]) at.push_back({arr_.nodes.At(n)[0], arr_.nodes.At(n)[1], n});
+    }
+    std::sort(at.begin(), at.end(), [](const TAt& p, const TAt& q) {
+      return p.x != q.x ? p.x < q.x : p.y < q.y;
+    });
+    std::vector<uint32_t> order(at.size());
+    for (size_t k = 0; k < at.size(); ++k) order[k] = at[k].n;
+    return order;
   }
 
-  // The connected parts: each with the representative where it lies
-  // farthest left (then lowest), and its outer face, on the left of the last
-  // half-edge leaving that representative into the upper half-plane (or of
-  // the last of all, where none does): the one whose wedge holds the
+  // The outer face of the part whose farthest left representative is n: on
+  // the left of the last half-edge leaving n into the upper half-plane (or
+  // of the last of all, where none does), the one whose wedge holds the
   // direction to the left.
-  void Components() {
-    const size_t nodes = arr_.nodes.Size();
-    up_.resize(nodes);
-    std::iota(up_.begin(), up_.end(), 0u);
-    for (const TArrEdge& e : arr_.edges) up_[Root(e.from)] = Root(e.to);
-    std::vector<uint32_t> part(nodes, kNone);
-    for (uint32_t n = 0; n < nodes; ++n) {
-      if (start_[n + 1] == start_[n]) continue;
-      const uint32_t r = Root(n);
-      if (part[r] == kNone) {
-        part[r] = static_cast<uint32_t>(leftmost_.size());
-        leftmost_.push_back(n);
-      }
-      uint32_t& m = leftmost_[part[r]];
-      const TPoint& p = arr_.nodes.At(n);
-      const TPoint& q = arr_.nodes.At(m);
-      if (p[0] < q[0] || (p[0] == q[0] && p[1] < q[1])) m = n;
-    }
-    partOfNode_.resize(nodes, kNone);
-    for (uint32_t n = 0; n < nodes; ++n) {
-      if (start_[n + 1] != start_[n]) partOfNode_[n] = part[Root(n)];
-    }
-    std::vector<uint32_t>().swap(up_);
-    partOfSolid_.assign(solids_, kNone);
-    for (size_t e = 0; e < arr_.edges.size(); ++e) {
-      for (uint32_t k = arr_.contributionStart[e]; k < arr_.contributionStart[e + 1]; ++k) {
-        partOfSolid_[arr_.contribution[k].solid] = partOfNode_[arr_.edges[e].from];
-      }
-    }
-  }
-
   uint32_t OuterFace(uint32_t n) const {
     uint32_t outer = rot_[start_[n + 1] - 1];
     for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
@@ -243,17 +223,38 @@ class TLabeller {
       bool started;
     };
     std::vector<TVisit> stack;
-    for (uint32_t part = 0; part < leftmost_.size(); ++part) {
-      const uint32_t v = leftmost_[part];
+    // The solids whose boundaries pass through the representative where a
+    // part lies farthest left: their own winding numbers there are those of
+    // the part's outer face, none; every other solid of the part lies to
+    // the right of it, and does not hold it.
+    std::vector<uint32_t> through;
+    bool first = true;
+    for (const uint32_t v : LeftToRight()) {
+      const uint32_t outer = OuterFace(v);
+      if (seen[outer]) continue;  // a part labelled already
       const TPoint& p = arr_.nodes.At(v);
       held.clear();
-      // With one part only, no solid of another covers it.
-      if (leftmost_.size() > 1) winding_(p[0], p[1], held);
-      for (const auto& [s, w] : held) {
-        if (s < solids_ && partOfSolid_[s] != part && partOfSolid_[s] != kNone) Wind(s, w);
+      // The first part has none on its left to lie in; of the others, only
+      // the solids that hold the point count.
+      if (!first) {
+        winding_(p[0], p[1], held);
+        through.clear();
+        for (uint32_t k = start_[v]; k < start_[v + 1]; ++k) {
+          const uint32_t e = rot_[k] / 2;
+          for (uint32_t c = arr_.contributionStart[e]; c < arr_.contributionStart[e + 1]; ++c) {
+            through.push_back(arr_.contribution[c].solid);
+          }
+        }
+        std::sort(through.begin(), through.end());
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [&](const std::pair<uint32_t, int32_t>& h) {
+                                    return h.first >= solids_ ||
+                                           std::binary_search(through.begin(), through.end(), h.first);
+                                  }),
+                   held.end());
+        for (const auto& [s, w] : held) Wind(s, w);
       }
-      const uint32_t outer = OuterFace(v);
-      assert(!seen[outer]);
+      first = false;
       seen[outer] = 1;
       label_[outer] = Current();
       faceSum_[outer] = sum_;
@@ -280,9 +281,7 @@ class TLabeller {
         faceSum_[g] = sum_;
         stack.push_back({g, h, faceStart_[g], false});
       }
-      for (const auto& [s, w] : held) {
-        if (s < solids_ && partOfSolid_[s] != part && partOfSolid_[s] != kNone) Wind(s, -w);
-      }
+      for (const auto& [s, w] : held) Wind(s, -w);
       assert(count_ == 0 && sum_ == 0);
     }
   }
@@ -291,12 +290,10 @@ class TLabeller {
   const size_t solids_;
   const std::vector<uint64_t>* rank_;
   const TArrWinding& winding_;
-  std::vector<uint32_t> start_, rot_, pos_;  // per representative, its half-edges in turn
-  std::vector<uint32_t> face_;               // per half-edge, the face on its left
-  std::vector<uint32_t> faceStart_;          // per face, a half-edge of it
-  std::vector<uint32_t> up_;                 // union-find of representatives
-  std::vector<uint32_t> leftmost_;           // per part
-  std::vector<uint32_t> partOfNode_, partOfSolid_;
+  std::vector<uint32_t> start_, rot_;  // per representative, its half-edges in turn
+  std::vector<uint32_t> next_;         // per half-edge, the next round the face on its left
+  std::vector<uint32_t> face_;         // per half-edge, the face on its left
+  std::vector<uint32_t> faceStart_;    // per face, a half-edge of it
   std::vector<TFaceLabel> label_;
   std::vector<int64_t> faceSum_;
   std::vector<int32_t> wind_;
