@@ -471,21 +471,30 @@ class TNoder {
       if (n == seg_[s].a || n == seg_[s].b) continue;
       split.push_back({s, Place(s, n), n});
     }
-    // By segment, then along it; a crossing found as a representative on its
-    // segment too comes twice, at the same place.
-    std::sort(split.begin(), split.end(), [](const TSplit& p, const TSplit& q) {
-      if (p.s != q.s) return p.s < q.s;
-      if (p.t != q.t) return p.t < q.t;
-      return p.n < q.n;
-    });
-    split.erase(std::unique(split.begin(), split.end(),
-                            [](const TSplit& p, const TSplit& q) { return p.s == q.s && p.n == q.n; }),
-                split.end());
+    // Counted out by segment, then each segment's sorted along it; a
+    // crossing found as a representative on its segment too comes twice, at
+    // the same place, and is kept once.
+    std::vector<uint32_t> at(seg_.size() + 1, 0);
+    for (const TSplit& sp : split) ++at[sp.s + 1];
+    for (size_t s = 0; s < seg_.size(); ++s) at[s + 1] += at[s];
+    std::vector<std::pair<double, uint32_t>> along(split.size());
+    {
+      std::vector<uint32_t> fill(at.begin(), at.end() - 1);
+      for (const TSplit& sp : split) along[fill[sp.s]++] = {sp.t, sp.n};
+    }
+    std::vector<TSplit>().swap(split);
     splitStart_.assign(seg_.size() + 1, 0);
-    for (const TSplit& sp : split) ++splitStart_[sp.s + 1];
-    for (size_t s = 0; s < seg_.size(); ++s) splitStart_[s + 1] += splitStart_[s];
-    split_.resize(split.size());
-    for (size_t k = 0; k < split.size(); ++k) split_[k] = split[k].n;
+    split_.clear();
+    split_.reserve(along.size());
+    for (size_t s = 0; s < seg_.size(); ++s) {
+      const auto b = along.begin() + at[s], e = along.begin() + at[s + 1];
+      std::sort(b, e);
+      for (auto k = b; k != e; ++k) {
+        if (k != b && k->second == (k - 1)->second) continue;
+        split_.push_back(k->second);
+      }
+      splitStart_[s + 1] = static_cast<uint32_t>(split_.size());
+    }
   }
 
   // The place along segment s of the foot of representative n.
