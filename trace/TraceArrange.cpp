@@ -164,6 +164,10 @@ class TArrange {
   // end points have one representative is a point, and drops out.
   void Pieces() {
     used_.assign(solids_.Size(), 0);
+    // Three sides a triangle, four a quadrilateral (and two more where its
+    // sides cross, which few do).
+    vexa::ReserveLarge(pieces_, 3 * UsedCount(JG_.EntSld3, JG_.EntSld3N) +
+                                    4 * UsedCount(JG_.EntSld4, JG_.EntSld4N));
     TNodeTable& nodes = arr_.nodes;
     // A polygon's sides run from corner to corner, each side starting where
     // the one before ends: each corner is looked up once.

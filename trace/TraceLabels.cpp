@@ -103,16 +103,24 @@ class TLabeller {
     // Sorted by a pseudo-angle first, a monotone function of the angle from
     // the x axis in [0, 4), off by far less than 1e-12; only directions it
     // cannot tell apart are compared exactly, so the order is the exact one.
-    std::vector<double> key(halves);
-    for (uint32_t h = 0; h < halves; ++h) key[h] = PseudoAngle(Direction(h));
-    const auto before = [&](uint32_t g, uint32_t h) {
-      if (key[g] < key[h] - 1e-12) return true;
-      if (key[g] > key[h] + 1e-12) return false;
-      return Before(g, h);
+    struct TKeyed {
+      double key;
+      uint32_t h;
+    };
+    std::vector<TKeyed> keyed;
+    const auto before = [&](const TKeyed& g, const TKeyed& h) {
+      if (g.key < h.key - 1e-12) return true;
+      if (g.key > h.key + 1e-12) return false;
+      return Before(g.h, h.h);
     };
     for (size_t n = 0; n < nodes; ++n) {
       const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
-      if (e - b > 1) std::sort(b, e, before);
+      if (e - b > 1) {
+        keyed.clear();
+        for (auto k = b; k != e; ++k) keyed.push_back({PseudoAngle(Direction(*k)), *k});
+        std::sort(keyed.begin(), keyed.end(), before);
+        for (size_t k = 0; k < keyed.size(); ++k) b[static_cast<ptrdiff_t>(k)] = keyed[k].h;
+      }
       for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
         next_[rot_[k] ^ 1] = rot_[k == start_[n] ? start_[n + 1] - 1 : k - 1];
       }

@@ -546,6 +546,9 @@ class TNoder {
       int32_t delta;
     };
     std::vector<TKept> kept;
+    // Each piece gives its segment's parts; most are not split.
+    vexa::ReserveLarge(kept, pieces_.size() + split_.size());
+    vexa::ReserveLarge(edges, seg_.size() + split_.size());
     const auto flush = [&](uint32_t s) {
       std::sort(solid.begin(), solid.end(),
                 [](const TChange& p, const TChange& q) { return p.edge < q.edge; });
