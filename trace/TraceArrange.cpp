@@ -169,28 +169,29 @@ class TArrange {
     vexa::ReserveLarge(pieces_, 3 * UsedCount(JG_.EntSld3, JG_.EntSld3N) +
                                     4 * UsedCount(JG_.EntSld4, JG_.EntSld4N));
     TNodeTable& nodes = arr_.nodes;
-    // A polygon's sides run from corner to corner, each side starting where
-    // the one before ends: each corner is looked up once.
-    TTraceSource last{};
-    uint32_t lastEnd = 0, firstStart = 0;
-    std::array<double, 2> lastAt{}, firstAt{};
+    // A polygon's sides start where the one before ends, and neighbours in
+    // a tiling share corners: the points met last are looked up again
+    // without the table (a point equal to one of them has its
+    // representative, the table giving the same again).
+    struct TSeen {
+      double x, y;
+      uint32_t node;
+    };
+    TSeen seen[8];
+    int seenCount = 0, seenNext = 0;
+    const auto node = [&](double x, double y) {
+      for (int k = 0; k < seenCount; ++k) {
+        if (seen[k].x == x && seen[k].y == y) return seen[k].node;
+      }
+      const uint32_t n = nodes.Node(x, y);
+      seen[seenNext] = TSeen{x, y, n};
+      seenNext = (seenNext + 1) % 8;
+      seenCount = std::min(seenCount + 1, 8);
+      return n;
+    };
     ForEachPolygonPiece(JG_, false, true, [&](const TTraceSeg& p, TSenRef) {
       if (p.side == 0) return;
-      const bool same = p.kind == last.kind && p.index == last.index && !pieces_.empty();
-      const auto node = [&](double x, double y) {
-        if (same && x == lastAt[0] && y == lastAt[1]) return lastEnd;
-        if (same && x == firstAt[0] && y == firstAt[1]) return firstStart;
-        return nodes.Node(x, y);
-      };
-      const uint32_t from = node(p.x1, p.y1);
-      if (!same) {
-        firstStart = from;
-        firstAt = {p.x1, p.y1};
-        last = p.Source();
-      }
-      const uint32_t to = node(p.x2, p.y2);
-      lastEnd = to;
-      lastAt = {p.x2, p.y2};
+      const uint32_t from = node(p.x1, p.y1), to = node(p.x2, p.y2);
       if (from == to) return;
       const uint32_t s = solids_.Of(p.Source());
       used_[s] = 1;
