@@ -20,7 +20,11 @@
 //
 // The input, byte by byte (missing bytes read as 0):
 //   options: bits 0-2 the option set (kOptionSets), bit 3 the grid mode
-//            (polygons only, whole coordinates within 32 of 0);
+//            (polygons only, whole coordinates within 32 of 0), bit 4 with
+//            the arrangement (the outline and colour borders of a selection
+//            of triangles and quadrilaterals read from the noded, labelled
+//            arrangement instead of the union; the other sets, and a
+//            selection with round solids, are traced as without it);
 //   then solids, each a kind byte k and an attribute byte a, then its values:
 //     k % 8: 0-2 quadrilateral (8 coordinates), 3-4 triangle (6), 5 circle
 //            solid, 6 ring-1, 7 ring-2 (centre 2 coordinates, radius, flatness,
@@ -113,6 +117,7 @@ struct TRead {
   double scale = 1.0;
   bool grid = false;
   int options = 0;
+  bool arrangement = false;
   // The solids came in the order the tracer takes their kinds (triangles,
   // quadrilaterals, circle solids, ring-1, ring-2), so that the order of the
   // input and that of the kinds agree on which solid is the last.
@@ -141,6 +146,7 @@ TRead ReadSolids(TJGdata& JG, Bytes& in) {
   const uint8_t head = in.Next();
   r.options = head & 7;
   r.grid = (head & 8) != 0;
+  r.arrangement = (head & 16) != 0;
   static constexpr double kScales[8] = {1e-9, 1e-6, 1e3, 1e6, 1e12, 1e15, 1e100, 1e-100};
   static constexpr double kFlat[8] = {1, 1, 1, 0.5, 2, -1, -0.5, 0.25};
   static constexpr int32_t kCodes[8] = {100, 5, 0, -1, 3, 100, 5, 0};
@@ -439,10 +445,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   const TRead read = ReadSolids(JG, in);
   const TOptionSet& set = kOptionSets[read.options];
-  const TraceOptions& o = set.options;
-  const std::string with = std::string(" (") + set.name + ")";
+  TraceOptions o = set.options;
+  o.arrangement = read.arrangement;
+  const std::string name = std::string(set.name) + (o.arrangement ? " arrangement" : "");
+  const std::string with = " (" + name + ")";
 
-  if (std::getenv("VEXA_FUZZ_DUMP") != nullptr) Dump(JG, read, set.name);
+  if (std::getenv("VEXA_FUZZ_DUMP") != nullptr) Dump(JG, read, name.c_str());
   const TTrace trace = TraceSolids(JG, o);
   // The second trace doubles the cost of an input: one input in eight, by a
   // hash of its bytes (so that a find is found again), is traced twice.
