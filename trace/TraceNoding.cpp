@@ -329,18 +329,47 @@ class TNoder {
     const int o3 = Orientation(a2[0], a2[1], b2[0], b2[1], a1[0], a1[1]);
     const int o4 = Orientation(a2[0], a2[1], b2[0], b2[1], b1[0], b1[1]);
     if (o3 * o4 >= 0) return false;
-    const double d1x = b1[0] - a1[0], d1y = b1[1] - a1[1];
-    const double d2x = b2[0] - a2[0], d2y = b2[1] - a2[1];
-    const double ex = a2[0] - a1[0], ey = a2[1] - a1[1];
-    // The differences scaled by one power of two for the ratio, which it
-    // leaves as it is, so that the products of huge coordinates stay finite.
-    const double k = Unit(std::max({std::fabs(d1x), std::fabs(d1y), std::fabs(d2x), std::fabs(d2y),
+    // The point is found along the shorter of the two, from its start, and
+    // the longer's line is taken through its end nearer that start: the
+    // differences then keep the digits that a huge side's far end would
+    // round away.
+    const bool firstShorter = std::fabs(b1[0] - a1[0]) + std::fabs(b1[1] - a1[1]) <=
+                              std::fabs(b2[0] - a2[0]) + std::fabs(b2[1] - a2[1]);
+    const TPoint& sa = firstShorter ? a1 : a2;
+    const TPoint& sb = firstShorter ? b1 : b2;
+    const TPoint& la = firstShorter ? a2 : a1;
+    const TPoint& lb = firstShorter ? b2 : b1;
+    const TPoint& lq = std::fabs(la[0] - sa[0]) + std::fabs(la[1] - sa[1]) <=
+                               std::fabs(lb[0] - sa[0]) + std::fabs(lb[1] - sa[1])
+                           ? la
+                           : lb;
+    const double dsx = sb[0] - sa[0], dsy = sb[1] - sa[1];
+    const double dlx = lb[0] - la[0], dly = lb[1] - la[1];
+    const double ex = lq[0] - sa[0], ey = lq[1] - sa[1];
+    // Scaled by one power of two for the ratio, which it leaves as it is,
+    // so that the products of huge coordinates stay finite.
+    const double k = Unit(std::max({std::fabs(dsx), std::fabs(dsy), std::fabs(dlx), std::fabs(dly),
                                     std::fabs(ex), std::fabs(ey)}));
-    double f = vexa_trace::Cross(ex * k, ey * k, d2x * k, d2y * k) /
-               vexa_trace::Cross(d1x * k, d1y * k, d2x * k, d2y * k);
-    if (!(f >= 0.0)) f = 0.0;
-    if (f > 1.0) f = 1.0;
-    c = TCrossing{s, t, a1[0] + f * d1x, a1[1] + f * d1y};
+    const double den = vexa_trace::Cross(dsx * k, dsy * k, dlx * k, dly * k);
+    // Sides at an angle whose sine is below kParallel meet where their
+    // rounding cannot tell: where they come within the tolerance of each
+    // other, their end points lie on each other and split them; a crossing
+    // found from their orientations is no more than the rounding's.
+    if (!(std::fabs(den) > kParallel * std::hypot(dsx * k, dsy * k) * std::hypot(dlx * k, dly * k))) {
+      return false;
+    }
+    const double f = vexa_trace::Cross(ex * k, ey * k, dlx * k, dly * k) / den;
+    // The point lies on both, as the orientations say, up to the rounding:
+    // along the shorter, and within the longer's box.
+    constexpr double kSlack = 1e-9;
+    if (!(f >= -kSlack && f <= 1.0 + kSlack)) return false;
+    const double h = std::clamp(f, 0.0, 1.0);
+    c = TCrossing{s, t, sa[0] + h * dsx, sa[1] + h * dsy};
+    const double wx = kSlack * std::fabs(dlx) + kReach, wy = kSlack * std::fabs(dly) + kReach;
+    if (c.x < std::min(la[0], lb[0]) - wx || c.x > std::max(la[0], lb[0]) + wx ||
+        c.y < std::min(la[1], lb[1]) - wy || c.y > std::max(la[1], lb[1]) + wy) {
+      return false;
+    }
     return std::isfinite(c.x) && std::isfinite(c.y);
   }
 
@@ -406,24 +435,53 @@ class TNoder {
     }
   }
 
-  // Where the point p (representative n) lies on the segment u within the
-  // tolerance, away from its ends: its place along u (0 to 1, both left
-  // out); -1 elsewhere.
-  static double Along(const TLocal& u, uint32_t n, const TPoint& p) {
-    if (n == u.a || n == u.b) return -1.0;
-    if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
-      return -1.0;
-    }
-    // Scaled by the power of two of the segment's size (exactly, so that
-    // every test comes out as unscaled where that does not overflow).
-    const double k = Unit(std::max(std::fabs(u.bx - u.ax), std::fabs(u.by - u.ay)));
-    const double dx = (u.bx - u.ax) * k, dy = (u.by - u.ay) * k;
-    const double px = (p[0] - u.ax) * k, py = (p[1] - u.ay) * k;
+  // A place along a segment: in the half nearer its first end, how far past
+  // that end (a part of the segment's length); in the other half, how far
+  // before the second end, as a negative part. Measured from the nearer end,
+  // a place near either end keeps that end's digits, which a huge segment's
+  // other end would round away. In order along the segment: by half, then
+  // by value.
+  struct TPlace {
+    uint8_t half = 0;
+    double value = 0.0;
+    bool operator<(const TPlace& o) const { return half != o.half ? half < o.half : value < o.value; }
+    bool operator==(const TPlace& o) const = default;
+  };
+
+  // Where the point p lies along the segment from a to b, and how far it
+  // lies from the segment's line, times the segment's length, both scaled
+  // by the power of two k: false where its foot is not strictly between the
+  // ends.
+  static bool PlaceOf(const TPoint& a, const TPoint& b, const TPoint& p, TPlace& at, double& cross,
+                      double& len, double& k) {
+    k = Unit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
+    const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
     const double len2 = dx * dx + dy * dy;
-    const double dot = px * dx + py * dy;
-    if (!(dot > 0.0 && dot < len2)) return -1.0;
-    if (!(std::fabs(vexa_trace::Cross(dx, dy, px, py)) <= kTol * k * std::sqrt(len2))) return -1.0;
-    return dot / len2;
+    const double dot = (p[0] - a[0]) * k * dx + (p[1] - a[1]) * k * dy;
+    if (!(dot > 0.0)) return false;
+    len = std::sqrt(len2);
+    if (dot <= 0.5 * len2) {
+      at = TPlace{0, dot / len2};
+      cross = vexa_trace::Cross(dx, dy, (p[0] - a[0]) * k, (p[1] - a[1]) * k);
+      return true;
+    }
+    const double back = -((p[0] - b[0]) * k * dx + (p[1] - b[1]) * k * dy);
+    if (!(back > 0.0 && back < len2)) return false;
+    at = TPlace{1, -back / len2};
+    cross = vexa_trace::Cross(dx, dy, (p[0] - b[0]) * k, (p[1] - b[1]) * k);
+    return true;
+  }
+
+  // Where the point p (representative n) lies on the segment u within the
+  // tolerance, away from its ends: its place along u; false elsewhere.
+  static bool Along(const TLocal& u, uint32_t n, const TPoint& p, TPlace& at) {
+    if (n == u.a || n == u.b) return false;
+    if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
+      return false;
+    }
+    double cross = 0.0, len = 0.0, k = 1.0;
+    if (!PlaceOf({u.ax, u.ay}, {u.bx, u.by}, p, at, cross, len, k)) return false;
+    return std::fabs(cross) <= kTol * k * len;
   }
 
   // Every segment's split points in order from its a to its b: the
@@ -441,7 +499,7 @@ class TNoder {
     });
     struct TSplit {
       uint32_t s;
-      double t;
+      TPlace t;
       uint32_t n;
     };
     std::vector<TSplit> split;
@@ -455,21 +513,23 @@ class TNoder {
       for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
         const TPoint p = At(*n);
         for (const TLocal& u : local) {
-          const double t = Along(u, *n, p);
-          if (t > 0.0) split.push_back({u.s, t, *n});
+          TPlace t;
+          if (Along(u, *n, p, t)) split.push_back({u.s, t, *n});
         }
       }
     }
     for (const uint32_t l : segCells_.Long()) {
       const TLocal u = Local(l);
       for (uint32_t n = 0; n < nodes; ++n) {
-        const double t = Along(u, n, At(n));
-        if (t > 0.0) split.push_back({l, t, n});
+        TPlace t;
+        if (Along(u, n, At(n), t)) split.push_back({l, t, n});
       }
     }
     for (const auto& [s, n] : forced_) {
       if (n == seg_[s].a || n == seg_[s].b) continue;
-      split.push_back({s, Place(s, n), n});
+      TPlace t;
+      double cross = 0.0, len = 0.0, k = 1.0;
+      if (PlaceOf(At(seg_[s].a), At(seg_[s].b), At(n), t, cross, len, k)) split.push_back({s, t, n});
     }
     // Counted out by segment, then each segment's sorted along it; a
     // crossing found as a representative on its segment too comes twice, at
@@ -477,7 +537,7 @@ class TNoder {
     std::vector<uint32_t> at(seg_.size() + 1, 0);
     for (const TSplit& sp : split) ++at[sp.s + 1];
     for (size_t s = 0; s < seg_.size(); ++s) at[s + 1] += at[s];
-    std::vector<std::pair<double, uint32_t>> along(split.size());
+    std::vector<std::pair<TPlace, uint32_t>> along(split.size());
     {
       std::vector<uint32_t> fill(at.begin(), at.end() - 1);
       for (const TSplit& sp : split) along[fill[sp.s]++] = {sp.t, sp.n};
@@ -497,13 +557,6 @@ class TNoder {
     }
   }
 
-  // The place along segment s of the foot of representative n.
-  double Place(uint32_t s, uint32_t n) const {
-    const TPoint a = At(seg_[s].a), b = At(seg_[s].b), p = At(n);
-    const double k = Unit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
-    const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
-    return ((p[0] - a[0]) * k * dx + (p[1] - a[1]) * k * dy) / (dx * dx + dy * dy);
-  }
 
   // The pieces in order, each as its segment's parts in its own direction;
   // the parts with the same two representatives are one edge, which takes
