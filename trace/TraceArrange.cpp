@@ -146,8 +146,8 @@ class TSolidLocator {
 
 class TArrange {
  public:
-  TArrange(TTrace& trace, bool colours)
-      : trace_(trace), JG_(*trace.store), solids_(JG_), colours_(colours) {}
+  TArrange(TTrace& trace, bool colours, bool join)
+      : trace_(trace), JG_(*trace.store), solids_(JG_), colours_(colours), join_(join) {}
 
   void Run() {
     Pieces();
@@ -285,7 +285,7 @@ class TArrange {
   // only, for the colour borders also those with two colours seen. Edges
   // that one piece gives in turn along it, kept with the same two sides
   // seen, are one line again, except where another piece on that line ends
-  // between them.
+  // between them; for the join, all that one piece gives in turn.
   void Extract(const TArrLabels& labels) {
     std::vector<TTraceSeg> out;
     const std::vector<TArrEdge>& edges = arr_.edges;
@@ -298,8 +298,9 @@ class TArrange {
         continue;
       }
       const TArrEdge& g = edges[e];
-      if (open && edges[e - 1].piece == g.piece && edges[e - 1].to == g.from && left == lastLeft &&
-          right == lastRight && !LineEnds(g.piece, g.from)) {
+      // With the join, every such edge goes on along its piece's line.
+      if (open && edges[e - 1].piece == g.piece && edges[e - 1].to == g.from &&
+          (join_ || (left == lastLeft && right == lastRight && !LineEnds(g.piece, g.from)))) {
         const TPoint& b = arr_.nodes.At(g.to);
         out.back().x2 = b[0];
         out.back().y2 = b[1];
@@ -324,7 +325,7 @@ class TArrange {
   TTrace& trace_;
   const TJGdata& JG_;
   const TPolygonSolids solids_;
-  const bool colours_;
+  const bool colours_, join_;
   TArrangement arr_;
   std::vector<TArrPiece> pieces_;
   std::vector<uint8_t> used_;  // per solid: it gives pieces
@@ -339,7 +340,7 @@ bool TraceArrangeTakes(const TTrace& trace) {
          trace.arcs.pieces.empty() && trace.roundEdges.empty();
 }
 
-void TraceArrange(TTrace& trace, bool colours) {
+void TraceArrange(TTrace& trace, bool colours, bool join) {
   assert(TraceArrangeTakes(trace) && trace.store != nullptr);
-  TArrange(trace, colours).Run();
+  TArrange(trace, colours, join).Run();
 }

@@ -76,10 +76,13 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // or the colour seen (for the colour borders) differs on its two sides.
 // Edges kept one after another along the piece that gives them first, seeing
 // the same on their sides, are one line unless another piece on that line
-// ends between them. Coordinates are the representatives'; each line keeps
-// the direction and the solid of the first piece that gives it.
+// ends between them; before the join (TraceJoin, which runs next), all the
+// edges kept one after another along the piece that gives them first are one
+// line, so that what a piece's line splits off it comes whole to the join.
+// Coordinates are the representatives'; each line keeps the direction and
+// the solid of the first piece that gives it.
 bool TraceArrangeTakes(const TTrace& trace);
-void TraceArrange(TTrace& trace, bool colours);
+void TraceArrange(TTrace& trace, bool colours, bool join);
 
 // Takes the listed or flat form and gives the flat one. Straight pieces that
 // go on from a common end point along one line (each far end within 1e-10 of

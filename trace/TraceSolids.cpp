@@ -510,7 +510,7 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   if (options.diagonals && !outline) TraceDiagonals(trace);
   if (options.merge || outline) {
     if (outline && options.arrangement && TraceArrangeTakes(trace)) {
-      TraceArrange(trace, options.colours);
+      TraceArrange(trace, options.colours, options.join);
     } else if (outline) {
       TraceUnite(trace, options.colours);
     } else {
