@@ -11,8 +11,7 @@
 // with the attributes, numbers and texts the reply carries for each kind. The
 // edge list of the tracer is also checked against its plain scan. The trace
 // options (diagonals, merge, outline, colour borders, join, polylines, source
-// layers) are
-// drawn from the input, and the properties of merge, outline and polylines
+// layers, the arrangement) are drawn from the input, and the properties of merge, outline and polylines
 // are checked on a random tiling drawn from it too
 // (tests/tracer/OutlineProperties.h). A violated property aborts with its
 // description.
@@ -751,7 +750,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              .colours = ((h >> 36) & 3) == 3,
                              .join = ((h >> 38) & 1) != 0,
                              .polylines = ((h >> 43) & 1) != 0,
-                             .sourceLayers = ((h >> 39) & 1) != 0};
+                             .sourceLayers = ((h >> 39) & 1) != 0,
+                             .arrangement = ((h >> 46) & 1) != 0};
   CheckTrace(files, options, static_cast<size_t>((h >> 1) & 7));
   // The options' properties on a random tiling drawn from the input, one set
   // of options per input (all of them would slow the fuzzer several times).
