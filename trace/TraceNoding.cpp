@@ -435,25 +435,13 @@ class TNoder {
     }
   }
 
-  // A place along a segment: in the half nearer its first end, how far past
-  // that end (a part of the segment's length); in the other half, how far
-  // before the second end, as a negative part. Measured from the nearer end,
-  // a place near either end keeps that end's digits, which a huge segment's
-  // other end would round away. In order along the segment: by half, then
-  // by value.
-  struct TPlace {
-    uint8_t half = 0;
-    double value = 0.0;
-    bool operator<(const TPlace& o) const { return half != o.half ? half < o.half : value < o.value; }
-    bool operator==(const TPlace& o) const = default;
-  };
-
-  // Where the point p lies along the segment from a to b, and how far it
-  // lies from the segment's line, times the segment's length, both scaled
-  // by the power of two k: false where its foot is not strictly between the
-  // ends.
-  static bool PlaceOf(const TPoint& a, const TPoint& b, const TPoint& p, TPlace& at, double& cross,
-                      double& len, double& k) {
+  // Whether the foot of the point p on the segment from a to b lies strictly
+  // between its ends, and how far p lies from the segment's line, times the
+  // segment's length, both scaled by the power of two k. Measured from the
+  // nearer end, so that a point near either end keeps that end's digits,
+  // which a huge segment's other end would round away.
+  static bool Inside(const TPoint& a, const TPoint& b, const TPoint& p, double& cross, double& len,
+                     double& k) {
     k = Unit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
     const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
     const double len2 = dx * dx + dy * dy;
@@ -461,27 +449,34 @@ class TNoder {
     if (!(dot > 0.0)) return false;
     len = std::sqrt(len2);
     if (dot <= 0.5 * len2) {
-      at = TPlace{0, dot / len2};
       cross = vexa_trace::Cross(dx, dy, (p[0] - a[0]) * k, (p[1] - a[1]) * k);
       return true;
     }
     const double back = -((p[0] - b[0]) * k * dx + (p[1] - b[1]) * k * dy);
     if (!(back > 0.0 && back < len2)) return false;
-    at = TPlace{1, -back / len2};
     cross = vexa_trace::Cross(dx, dy, (p[0] - b[0]) * k, (p[1] - b[1]) * k);
     return true;
   }
 
-  // Where the point p (representative n) lies on the segment u within the
-  // tolerance, away from its ends: its place along u; false elsewhere.
-  static bool Along(const TLocal& u, uint32_t n, const TPoint& p, TPlace& at) {
+  // Whether the point p (representative n) lies on the segment u within
+  // the tolerance, away from its ends.
+  static bool Along(const TLocal& u, uint32_t n, const TPoint& p) {
     if (n == u.a || n == u.b) return false;
     if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
       return false;
     }
     double cross = 0.0, len = 0.0, k = 1.0;
-    if (!PlaceOf({u.ax, u.ay}, {u.bx, u.by}, p, at, cross, len, k)) return false;
-    return std::fabs(cross) <= kTol * k * len;
+    if (!Inside({u.ax, u.ay}, {u.bx, u.by}, p, cross, len, k)) return false;
+    // The double form's error: p's difference from the end it was measured
+    // from rounds by a part of the larger of their coordinates. Where that
+    // could decide, the cross product is taken accurately.
+    const double far = std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(u.ax), std::fabs(u.ay),
+                                 std::fabs(u.bx), std::fabs(u.by)});
+    const double error = 0x1p-50 * (std::fabs(u.bx - u.ax) + std::fabs(u.by - u.ay)) * k * far * k;
+    const double reach = kTol * k * len;
+    if (std::fabs(cross) + error <= reach) return true;
+    if (std::fabs(cross) - error > reach) return false;
+    return std::fabs(CrossAccurate(u.ax, u.ay, u.bx, u.by, p[0], p[1])) * k * k <= reach;
   }
 
   // Every segment's split points in order from its a to its b: the
@@ -498,9 +493,7 @@ class TNoder {
       return true;
     });
     struct TSplit {
-      uint32_t s;
-      TPlace t;
-      uint32_t n;
+      uint32_t s, n;
     };
     std::vector<TSplit> split;
     std::vector<TLocal> local;
@@ -513,34 +506,33 @@ class TNoder {
       for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
         const TPoint p = At(*n);
         for (const TLocal& u : local) {
-          TPlace t;
-          if (Along(u, *n, p, t)) split.push_back({u.s, t, *n});
+          if (Along(u, *n, p)) split.push_back({u.s, *n});
         }
       }
     }
     for (const uint32_t l : segCells_.Long()) {
       const TLocal u = Local(l);
       for (uint32_t n = 0; n < nodes; ++n) {
-        TPlace t;
-        if (Along(u, n, At(n), t)) split.push_back({l, t, n});
+        if (Along(u, n, At(n))) split.push_back({l, n});
       }
     }
     for (const auto& [s, n] : forced_) {
       if (n == seg_[s].a || n == seg_[s].b) continue;
-      TPlace t;
       double cross = 0.0, len = 0.0, k = 1.0;
-      if (PlaceOf(At(seg_[s].a), At(seg_[s].b), At(n), t, cross, len, k)) split.push_back({s, t, n});
+      if (Inside(At(seg_[s].a), At(seg_[s].b), At(n), cross, len, k)) split.push_back({s, n});
     }
-    // Counted out by segment, then each segment's sorted along it; a
-    // crossing found as a representative on its segment too comes twice, at
-    // the same place, and is kept once.
+    // Counted out by segment, then each segment's sorted along it: two
+    // points by the sign of their difference along the segment's direction,
+    // which tells points apart however near they lie to each other and
+    // however long the segment is. A crossing found as a representative on
+    // its segment too comes twice, and is kept once.
     std::vector<uint32_t> at(seg_.size() + 1, 0);
     for (const TSplit& sp : split) ++at[sp.s + 1];
     for (size_t s = 0; s < seg_.size(); ++s) at[s + 1] += at[s];
-    std::vector<std::pair<TPlace, uint32_t>> along(split.size());
+    std::vector<uint32_t> along(split.size());
     {
       std::vector<uint32_t> fill(at.begin(), at.end() - 1);
-      for (const TSplit& sp : split) along[fill[sp.s]++] = {sp.t, sp.n};
+      for (const TSplit& sp : split) along[fill[sp.s]++] = sp.n;
     }
     std::vector<TSplit>().swap(split);
     splitStart_.assign(seg_.size() + 1, 0);
@@ -548,10 +540,18 @@ class TNoder {
     split_.reserve(along.size());
     for (size_t s = 0; s < seg_.size(); ++s) {
       const auto b = along.begin() + at[s], e = along.begin() + at[s + 1];
-      std::sort(b, e);
-      for (auto k = b; k != e; ++k) {
-        if (k != b && k->second == (k - 1)->second) continue;
-        split_.push_back(k->second);
+      const TPoint a0 = At(seg_[s].a), b0 = At(seg_[s].b);
+      const double k = Unit(std::max(std::fabs(b0[0] - a0[0]), std::fabs(b0[1] - a0[1])));
+      const double dx = (b0[0] - a0[0]) * k, dy = (b0[1] - a0[1]) * k;
+      std::sort(b, e, [&](uint32_t m, uint32_t n) {
+        const TPoint& p = At(m);
+        const TPoint& q = At(n);
+        const double d = (q[0] - p[0]) * dx + (q[1] - p[1]) * dy;
+        return d != 0.0 ? d > 0.0 : m < n;
+      });
+      for (auto j = b; j != e; ++j) {
+        if (j != b && *j == *(j - 1)) continue;
+        split_.push_back(*j);
       }
       splitStart_[s + 1] = static_cast<uint32_t>(split_.size());
     }

@@ -81,6 +81,13 @@ class TExactSum {
     Add(v.hi);
   }
   int Sign() const { return n_ == 0 ? 0 : (part_[n_ - 1] > 0.0 ? 1 : -1); }
+  // The sum rounded: the parts added from the smallest up, which do not
+  // overlap, so that it is within a rounding or two of the exact sum.
+  double Value() const {
+    double v = 0.0;
+    for (int i = 0; i < n_; ++i) v += part_[i];
+    return v;
+  }
 
   // The parts grow strictly in magnitude (as parts that do not overlap do).
   bool Increasing() const {
@@ -100,20 +107,19 @@ int SignOf(double v) { return (v > 0.0) - (v < 0.0); }
 
 }  // namespace
 
-int OrientationExact(double ax, double ay, double bx, double by, double cx, double cy) {
-  if (!AllFinite({ax, ay, bx, by, cx, cy})) return 0;
-  // The signs of the two products (b - a).x (c - a).y and (b - a).y (c - a).x
-  // are those of the differences, exactly (a difference is zero only between
-  // equal values, and overflow keeps the sign): where one product is zero, or
-  // they have opposite signs, they settle the sign of their difference.
-  const int left = SignOf(bx - ax) * SignOf(cy - ay);
-  const int right = SignOf(by - ay) * SignOf(cx - ax);
-  if (left == 0 || right == 0 || left != right) return SignOf(left - right);
+namespace {
+
+// (b - a) x (c - a) as an exact sum, of the coordinates scaled by 2^-e (the
+// sum scaled by 2^-2e): the differences split into exact pairs by two-sum,
+// their products into exact pairs by fma, and the sixteen parts summed
+// without rounding. Exact for finite coordinates within a factor 2^400 of
+// the largest in magnitude.
+TExactSum CrossSum(double ax, double ay, double bx, double by, double cx, double cy, int& e) {
   // Scaled by a power of two (exact, and the sign of the value stays) so
   // that the largest magnitude lies in [1/2, 1): differences stay below 2 and
   // products below 4, and a coordinate within 2^400 of the largest keeps all
   // its digits, so that every part below stays out of the subnormal range.
-  int e = 0;
+  e = 0;
   std::frexp(std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(cx),
                        std::fabs(cy)}),
              &e);
@@ -130,7 +136,29 @@ int OrientationExact(double ax, double ay, double bx, double by, double cx, doub
       }
     }
   }
-  return sum.Sign();
+  return sum;
+}
+
+}  // namespace
+
+int OrientationExact(double ax, double ay, double bx, double by, double cx, double cy) {
+  if (!AllFinite({ax, ay, bx, by, cx, cy})) return 0;
+  // The signs of the two products (b - a).x (c - a).y and (b - a).y (c - a).x
+  // are those of the differences, exactly (a difference is zero only between
+  // equal values, and overflow keeps the sign): where one product is zero, or
+  // they have opposite signs, they settle the sign of their difference.
+  const int left = SignOf(bx - ax) * SignOf(cy - ay);
+  const int right = SignOf(by - ay) * SignOf(cx - ax);
+  if (left == 0 || right == 0 || left != right) return SignOf(left - right);
+  int e = 0;
+  return CrossSum(ax, ay, bx, by, cx, cy, e).Sign();
+}
+
+double CrossAccurate(double ax, double ay, double bx, double by, double cx, double cy) {
+  if (!AllFinite({ax, ay, bx, by, cx, cy})) return NAN;
+  int e = 0;
+  const double scaled = CrossSum(ax, ay, bx, by, cx, cy, e).Value();
+  return std::ldexp(scaled, 2 * e);
 }
 
 }  // namespace vexa_trace

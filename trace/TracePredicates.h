@@ -227,6 +227,13 @@ inline bool MeetDegrees(double a, double b) {
 // not finite.
 int OrientationExact(double ax, double ay, double bx, double by, double cx, double cy);
 
+// The cross product (b - a) x (c - a) within a rounding or two of its own
+// value, however far the points lie from the origin (the exact sum of
+// OrientationExact, rounded): where c lies near the line but a and b far
+// from c, the double form LineCross loses c's digits in c - a. Not a number
+// where a coordinate is not finite.
+double CrossAccurate(double ax, double ay, double bx, double by, double cx, double cy);
+
 // The sign of the cross product (b - a) x (c - a), twice the signed area of
 // the triangle abc: +1 where c lies left of the line from a to b (a, b, c
 // counter-clockwise), -1 right of it, 0 on it, exactly (as for

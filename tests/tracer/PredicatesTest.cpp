@@ -286,3 +286,26 @@ TEST(Orientation, RandomNearLinesAgainstIntegers) {
 }
 
 }  // namespace
+
+// The cross product taken accurately where the double form loses the point's
+// digits to far end points: the value is twice the triangle's area, within a
+// rounding or two of it.
+TEST(Orientation, CrossAccurateKeepsNearDigitsOfFarEnds) {
+  struct TCase {
+    double ax, ay, bx, by, cx, cy, cross;
+  };
+  const TCase cases[] = {
+      // The line y = x through two far points, and points near the origin.
+      {4.7e101, 4.7e101, -5e99, -5e99, 0.0, 0.5, -0.5 * (4.7e101 + 5e99)},
+      {4.7e101, 4.7e101, -5e99, -5e99, 0.5, 0.0, 0.5 * (4.7e101 + 5e99)},
+      {4.7e101, 4.7e101, -5e99, -5e99, 0.0, 0.0, 0.0},
+      // Ordinary coordinates: the double form's value.
+      {0.0, 0.0, 10.0, 0.0, 3.0, 2.0, 20.0},
+      {1e15, 1e15, 1e15 + 4.0, 1e15, 1e15 + 1.0, 1e15 + 0.5, 2.0},
+  };
+  for (const TCase& c : cases) {
+    const double got = CrossAccurate(c.ax, c.ay, c.bx, c.by, c.cx, c.cy);
+    EXPECT_NEAR(got, c.cross, 4e-16 * std::fabs(c.cross)) << c.cx << " " << c.cy;
+  }
+  EXPECT_TRUE(std::isnan(CrossAccurate(INFINITY, 0, 1, 0, 0, 1)));
+}
