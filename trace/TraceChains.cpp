@@ -12,6 +12,7 @@
 
 #include "Memory.h"
 #include "TracePasses.h"
+#include "TraceNodes.h"
 #include "TraceSpatial.h"
 
 namespace {
@@ -35,7 +36,7 @@ void Chain(TTrace& trace) {
     // and the new together). What finds the points goes before the chains
     // are made.
     const size_t expected = n / 2 + n / 8;
-    TPoints points(expected);
+    TNodeTable points(expected);
     ends.reserve(expected);
     constexpr size_t kAhead = 8;  // lines whose end points are fetched ahead
     for (size_t i = 0; i < n; ++i) {
@@ -47,7 +48,7 @@ void Chain(TTrace& trace) {
       const TTraceSeg l = trace.Line(i);
       if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
       for (int32_t w = 0; w < 2; ++w) {
-        const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
+        const int32_t p = static_cast<int32_t>(points.Node(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2));
         if (static_cast<size_t>(p) >= ends.size()) ends.push_back({-1, -1});
         std::array<int32_t, 2>& e = ends[static_cast<size_t>(p)];
         const int32_t end = static_cast<int32_t>(2 * i) + w;

@@ -14,6 +14,7 @@
 #include "Memory.h"
 #include "TracePasses.h"
 #include "TracePredicates.h"
+#include "TraceNodes.h"
 #include "TraceSpatial.h"
 #include "Tracer.h"
 
@@ -129,18 +130,19 @@ size_t StraightEnd(const std::vector<TTraceSeg>& line,
 std::vector<TTraceSeg> JoinRound(const TTrace& trace, std::vector<TTraceSeg> line, bool& again) {
   const size_t n = line.size();
   again = false;
-  // The end points, joined within the tolerance; per point its line ends.
+  // The end points, each mapped to its representative (TraceNodes.h); per
+  // representative its line ends.
   // What finds them goes before the links are made.
   std::vector<int32_t> start, ends;
   {
-    TPoints points(n);
+    TNodeTable points(n);
     std::vector<std::array<int32_t, 2>> at(n, {-1, -1});
     std::vector<int32_t> count;
     for (size_t i = 0; i < n; ++i) {
       const TTraceSeg& l = line[i];
       if (Short(l.x1, l.y1, l.x2, l.y2)) continue;
       for (int w = 0; w < 2; ++w) {
-        const int32_t p = points.Join(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2);
+        const int32_t p = static_cast<int32_t>(points.Node(w == 0 ? l.x1 : l.x2, w == 0 ? l.y1 : l.y2));
         if (static_cast<size_t>(p) >= count.size()) count.resize(static_cast<size_t>(p) + 1, 0);
         ++count[static_cast<size_t>(p)];
         at[i][static_cast<size_t>(w)] = p;

@@ -1,5 +1,6 @@
 // The representatives of the points of an arrangement: the first step of the
-// outline engine (TraceArrangement.h). Internal to the trace library.
+// outline engine (TraceArrangement.h), and of the line ends that the join
+// and the chains meet. Internal to the trace library.
 #pragma once
 
 #include <array>
@@ -39,6 +40,14 @@ class TNodeTable {
     vexa::AssignLarge(slot_, size, kEmpty);
     at_.reserve(expected);
     next_.reserve(expected);
+  }
+
+  // Node(x, y) comes soon: the slot of its cell is fetched ahead. Always
+  // inlined: a function that only fetches has no effect the compiler can
+  // see, so a call of it left standing would be dropped as dead.
+  [[gnu::always_inline]] void Prefetch(double x, double y) const {
+    TSpan sx, sy;
+    if (Span(x, sx) && Span(y, sy)) __builtin_prefetch(&slot_[Home(sx.own, sy.own)]);
   }
 
   // The representative of (x, y). A point with a coordinate that is not a
