@@ -253,6 +253,41 @@ TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double&
   return g;
 }
 
+// Where the segment from sa to sb crosses the line through la and lb, as a
+// part of its length from sa, for ends on opposite sides of the line: from
+// the signed areas A and B of its ends against the line, A / (A - B). The
+// areas are taken in double where their rounding (the bound of Orientation)
+// moves the place by less than a hundredth of the tolerance along the
+// segment, else accurately (CrossAccurate), so that a crossing beside far
+// end points or at coordinates of millions lies where it is.
+double CrossingPlace(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
+  // All four scaled by one power of two, which leaves the place as it is
+  // and keeps the areas of huge coordinates finite.
+  const double k = Unit(std::max({std::fabs(la[0]), std::fabs(la[1]), std::fabs(lb[0]),
+                                  std::fabs(lb[1]), std::fabs(sa[0]), std::fabs(sa[1]),
+                                  std::fabs(sb[0]), std::fabs(sb[1])}));
+  for (TPoint* p : {&la, &lb, &sa, &sb}) {
+    (*p)[0] *= k;
+    (*p)[1] *= k;
+  }
+  constexpr double kEps = 0x1p-53;
+  constexpr double kBound = (3.0 + 16.0 * kEps) * kEps;
+  const auto area = [&](const TPoint& p, double& bound) {
+    const double left = (lb[0] - la[0]) * (p[1] - la[1]), right = (lb[1] - la[1]) * (p[0] - la[0]);
+    bound = kBound * (std::fabs(left) + std::fabs(right));
+    return left - right;
+  };
+  double ba = 0.0, bb = 0.0;
+  double a = area(sa, ba), b = area(sb, bb);
+  const double length = std::fabs(sb[0] - sa[0]) + std::fabs(sb[1] - sa[1]);
+  if (!((ba + bb) * length <= 0.01 * kTol * k * std::fabs(a - b)) || !std::isfinite(a - b)) {
+    a = CrossAccurate(la[0], la[1], lb[0], lb[1], sa[0], sa[1]);
+    b = CrossAccurate(la[0], la[1], lb[0], lb[1], sb[0], sb[1]);
+  }
+  const double f = a / (a - b);
+  return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.5;
+}
+
 // A proper crossing of two segments, lo < hi, at (x, y).
 struct TCrossing {
   uint32_t lo, hi;
@@ -329,47 +364,18 @@ class TNoder {
     const int o3 = Orientation(a2[0], a2[1], b2[0], b2[1], a1[0], a1[1]);
     const int o4 = Orientation(a2[0], a2[1], b2[0], b2[1], b1[0], b1[1]);
     if (o3 * o4 >= 0) return false;
-    // The point is found along the shorter of the two, from its start, and
-    // the longer's line is taken through its end nearer that start: the
-    // differences then keep the digits that a huge side's far end would
-    // round away.
+    // The point is found along the shorter of the two, at the place where
+    // the signed areas of its ends against the longer's line (which the
+    // orientations found of opposite signs) meet zero: f = A / (A - B), in
+    // (0, 1) by construction, and no difference of far points taken.
     const bool firstShorter = std::fabs(b1[0] - a1[0]) + std::fabs(b1[1] - a1[1]) <=
                               std::fabs(b2[0] - a2[0]) + std::fabs(b2[1] - a2[1]);
     const TPoint& sa = firstShorter ? a1 : a2;
     const TPoint& sb = firstShorter ? b1 : b2;
     const TPoint& la = firstShorter ? a2 : a1;
     const TPoint& lb = firstShorter ? b2 : b1;
-    const TPoint& lq = std::fabs(la[0] - sa[0]) + std::fabs(la[1] - sa[1]) <=
-                               std::fabs(lb[0] - sa[0]) + std::fabs(lb[1] - sa[1])
-                           ? la
-                           : lb;
-    const double dsx = sb[0] - sa[0], dsy = sb[1] - sa[1];
-    const double dlx = lb[0] - la[0], dly = lb[1] - la[1];
-    const double ex = lq[0] - sa[0], ey = lq[1] - sa[1];
-    // Scaled by one power of two for the ratio, which it leaves as it is,
-    // so that the products of huge coordinates stay finite.
-    const double k = Unit(std::max({std::fabs(dsx), std::fabs(dsy), std::fabs(dlx), std::fabs(dly),
-                                    std::fabs(ex), std::fabs(ey)}));
-    const double den = vexa_trace::Cross(dsx * k, dsy * k, dlx * k, dly * k);
-    // Sides at an angle whose sine is below kParallel meet where their
-    // rounding cannot tell: where they come within the tolerance of each
-    // other, their end points lie on each other and split them; a crossing
-    // found from their orientations is no more than the rounding's.
-    if (!(std::fabs(den) > kParallel * std::hypot(dsx * k, dsy * k) * std::hypot(dlx * k, dly * k))) {
-      return false;
-    }
-    const double f = vexa_trace::Cross(ex * k, ey * k, dlx * k, dly * k) / den;
-    // The point lies on both, as the orientations say, up to the rounding:
-    // along the shorter, and within the longer's box.
-    constexpr double kSlack = 1e-9;
-    if (!(f >= -kSlack && f <= 1.0 + kSlack)) return false;
-    const double h = std::clamp(f, 0.0, 1.0);
-    c = TCrossing{s, t, sa[0] + h * dsx, sa[1] + h * dsy};
-    const double wx = kSlack * std::fabs(dlx) + kReach, wy = kSlack * std::fabs(dly) + kReach;
-    if (c.x < std::min(la[0], lb[0]) - wx || c.x > std::max(la[0], lb[0]) + wx ||
-        c.y < std::min(la[1], lb[1]) - wy || c.y > std::max(la[1], lb[1]) + wy) {
-      return false;
-    }
+    const double f = CrossingPlace(la, lb, sa, sb);
+    c = TCrossing{s, t, sa[0] + f * (sb[0] - sa[0]), sa[1] + f * (sb[1] - sa[1])};
     return std::isfinite(c.x) && std::isfinite(c.y);
   }
 
