@@ -479,7 +479,11 @@ class TNoder {
     const double far = std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(u.ax), std::fabs(u.ay),
                                  std::fabs(u.bx), std::fabs(u.by)});
     const double error = 0x1p-50 * (std::fabs(u.bx - u.ax) + std::fabs(u.by - u.ay)) * k * far * k;
-    const double reach = kTol * k * len;
+    // Within the tolerance, or a few roundings of p's coordinates where they
+    // are so large that a rounding exceeds it: a crossing computed two ways
+    // then still lies on the sides it was computed from.
+    const double reach =
+        std::max(kTol, kRoundsPerUnit * std::max(std::fabs(p[0]), std::fabs(p[1]))) * k * len;
     if (std::fabs(cross) + error <= reach) return true;
     if (std::fabs(cross) - error > reach) return false;
     return std::fabs(CrossAccurate(u.ax, u.ay, u.bx, u.by, p[0], p[1])) * k * k <= reach;

@@ -32,6 +32,12 @@ inline constexpr double kTol = 1e-10;
 // 1.0000001e-10, less than kReach.
 inline constexpr double kReach = 2e-10;
 
+// A few roundings of a coordinate, per unit of its size (eight times 2^-53):
+// beyond about 10^5, where a rounding of a point's coordinates exceeds the
+// tolerance, the point lies on a side within that many of them
+// (TraceNoding's Along).
+inline constexpr double kRoundsPerUnit = 8.0 * 0x1p-53;
+
 // How near a point may come to a solid's boundary and still count as on it
 // (Margin): four tolerances, as a crossing or a point on a curve is computed
 // through a few roundings of its own and may be off the boundary it lies on
