@@ -104,7 +104,17 @@ struct TSegment {
 struct TGrid {
   double size = 1.0, inv = 1.0;
 
-  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v * inv)); }
+  // Saturated at +-2^60, so that the differences of two cells stay
+  // representable at coordinates near the largest double (and for the
+  // infinity that a coordinate plus the reach may round to); a segment
+  // that far across is too long to walk and is compared with every other.
+  static constexpr double kCellLimit = 0x1p60;
+  int64_t Cell(double v) const {
+    const double c = std::floor(v * inv);
+    if (!(c > -kCellLimit)) return -static_cast<int64_t>(kCellLimit);
+    if (!(c < kCellLimit)) return static_cast<int64_t>(kCellLimit);
+    return static_cast<int64_t>(c);
+  }
 
   // Calls f(cx, cy) for every cell that comes within `reach` of the segment
   // from p to q, each once; false, calling nothing, where they would be more
@@ -244,7 +254,9 @@ TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double&
     typical = lengths[lengths.size() / 2];
   }
   reach = 2.0 * kReach + far * 0x1p-48;
-  const double least = std::max({typical, far * 0x1p-40, 4.0 * reach});
+  // Sides as long as the largest double (whose length rounds to infinity)
+  // take cells of 2^1000, which the walk along a segment refuses anyway.
+  const double least = std::min(std::max({typical, far * 0x1p-40, 4.0 * reach}), 0x1p1000);
   int e = 0;
   std::frexp(least, &e);
   TGrid g;
