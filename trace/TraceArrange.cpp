@@ -169,6 +169,9 @@ class TArrange {
     vexa::ReserveLarge(pieces_, 3 * UsedCount(JG_.EntSld3, JG_.EntSld3N) +
                                     4 * UsedCount(JG_.EntSld4, JG_.EntSld4N));
     TNodeTable& nodes = arr_.nodes;
+    // Most corners are met twice (as a side's end and the next one's start);
+    // room for them all, so the table never grows.
+    nodes.Reserve(pieces_.capacity());
     // A polygon's sides start where the one before ends, and neighbours in
     // a tiling share corners: the points met last are looked up again
     // without the table (a point equal to one of them has its
@@ -189,14 +192,30 @@ class TArrange {
       seenCount = std::min(seenCount + 1, 8);
       return n;
     };
+    // Pieces are taken in batches whose end points' cells are fetched
+    // ahead, since a table of millions of points is looked up far apart;
+    // they are then made representatives in order, as one at a time.
+    constexpr size_t kBatch = 32;
+    TTraceSeg batch[kBatch];
+    size_t inBatch = 0;
+    const auto take = [&] {
+      for (size_t k = 0; k < inBatch; ++k) {
+        const TTraceSeg& p = batch[k];
+        const uint32_t from = node(p.x1, p.y1), to = node(p.x2, p.y2);
+        if (from == to) continue;
+        const uint32_t s = solids_.Of(p.Source());
+        used_[s] = 1;
+        pieces_.push_back(TArrPiece{from, to, s, p.side});
+      }
+      inBatch = 0;
+    };
     ForEachPolygonPiece(JG_, false, true, [&](const TTraceSeg& p, TSenRef) {
       if (p.side == 0) return;
-      const uint32_t from = node(p.x1, p.y1), to = node(p.x2, p.y2);
-      if (from == to) return;
-      const uint32_t s = solids_.Of(p.Source());
-      used_[s] = 1;
-      pieces_.push_back(TArrPiece{from, to, s, p.side});
+      nodes.Prefetch(p.x1, p.y1);
+      batch[inBatch++] = p;
+      if (inBatch == kBatch) take();
     });
+    take();
   }
 
   // Each solid's rank and the colour seen where it is the last.

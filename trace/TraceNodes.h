@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,12 +35,28 @@ namespace vexa_trace {
 // under its own value, and only an equal one is within the tolerance of it.
 class TNodeTable {
  public:
-  explicit TNodeTable(size_t expected = 0) {
+  explicit TNodeTable(size_t expected = 0) { Reserve(expected); }
+
+  // Room for `expected` representatives without growing; called before the
+  // first Node.
+  void Reserve(size_t expected) {
+    assert(at_.empty());
     size_t size = 1024;
     while (size / 2 < expected) size *= 2;
     vexa::AssignLarge(slot_, size, kEmpty);
-    at_.reserve(expected);
-    next_.reserve(expected);
+    vexa::ReserveLarge(at_, expected);
+    vexa::ReserveLarge(next_, expected);
+  }
+
+  // Room for `more` representatives beyond those there are, grown once.
+  void Expect(size_t more) {
+    const size_t want = 2 * (used_ + more);
+    if (want <= slot_.size()) return;
+    size_t size = slot_.size();
+    while (size < want) size *= 2;
+    Rehash(size);
+    vexa::ReserveLarge(at_, at_.size() + more);
+    vexa::ReserveLarge(next_, next_.size() + more);
   }
 
   // Node(x, y) comes soon: the slot of its cell is fetched ahead. Always
@@ -134,9 +151,10 @@ class TNodeTable {
     slot_[at] = p;
     return before;
   }
-  void Grow() {
+  void Grow() { Rehash(2 * slot_.size()); }
+  void Rehash(size_t size) {
     std::vector<uint32_t> old;
-    vexa::AssignLarge(old, 2 * slot_.size(), kEmpty);
+    vexa::AssignLarge(old, size, kEmpty);
     old.swap(slot_);
     for (const uint32_t head : old) {
       if (head == kEmpty) continue;

@@ -30,51 +30,48 @@ namespace {
 
 using TPoint = std::array<double, 2>;
 
-// An open-addressed table from a 64-bit key to an index of the caller's,
-// which keeps the keys: key(index) gives the key of a stored index.
-template <class Key>
-class TKeyTable {
+// Items keyed by an unordered pair of representatives (segments, edges),
+// chained from the lower of the two: per representative the newest item
+// whose lower end it is, per item the one chained before it. Representatives
+// are numbered as the pieces meet them, so that neighbours in the drawing
+// have near numbers and the chains are read near each other, where a hash
+// of the pair would be read anywhere in a table of millions.
+class TPairChains {
  public:
-  TKeyTable(size_t expected, Key key) : key_(std::move(key)) {
-    size_t size = 64;
-    while (size / 2 < expected) size *= 2;
-    vexa::AssignLarge(slot_, size, kEmpty);
-  }
-  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static constexpr uint32_t kNone = UINT32_MAX;
 
-  // The index stored under k, or kEmpty.
-  uint32_t Find(uint64_t k) const {
-    for (size_t at = Home(k); slot_[at] != kEmpty; at = (at + 1) & (slot_.size() - 1)) {
-      if (key_(slot_[at]) == k) return slot_[at];
-    }
-    return kEmpty;
+  // Room for representatives below `nodes` and `items` items.
+  void Reset(size_t nodes, size_t items) {
+    vexa::AssignLarge(head_, nodes, kNone);
+    next_.clear();
+    vexa::ReserveLarge(next_, items);
   }
-  // Stores index under its key, which no index has yet.
-  void Add(uint32_t index) {
-    if (2 * (used_ + 1) > slot_.size()) Grow();
-    size_t at = Home(key_(index));
-    while (slot_[at] != kEmpty) at = (at + 1) & (slot_.size() - 1);
-    slot_[at] = index;
-    ++used_;
+
+  // The item of the pair (a, b), or kNone; ends(item) gives an item's two
+  // representatives.
+  template <class Ends>
+  uint32_t Find(uint32_t a, uint32_t b, Ends&& ends) const {
+    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    if (lo >= head_.size()) return kNone;
+    for (uint32_t i = head_[lo]; i != kNone; i = next_[i]) {
+      const std::pair<uint32_t, uint32_t> e = ends(i);
+      if (std::max(e.first, e.second) == hi) return i;
+    }
+    return kNone;
+  }
+  // Chains item, the next in number (0, 1, ...), under the pair (a, b),
+  // which no item has yet.
+  void Add(uint32_t item, uint32_t a, uint32_t b) {
+    assert(item == next_.size());
+    const uint32_t lo = std::min(a, b);
+    assert(lo < head_.size());
+    next_.push_back(head_[lo]);
+    head_[lo] = item;
   }
 
  private:
-  size_t Home(uint64_t k) const { return static_cast<size_t>(Mix(k)) & (slot_.size() - 1); }
-  void Grow() {
-    std::vector<uint32_t> old;
-    vexa::AssignLarge(old, 2 * slot_.size(), kEmpty);
-    old.swap(slot_);
-    for (const uint32_t index : old) {
-      if (index == kEmpty) continue;
-      size_t at = Home(key_(index));
-      while (slot_[at] != kEmpty) at = (at + 1) & (slot_.size() - 1);
-      slot_[at] = index;
-    }
-  }
-
-  Key key_;
-  std::vector<uint32_t> slot_;
-  size_t used_ = 0;
+  std::vector<uint32_t> head_;  // per representative
+  std::vector<uint32_t> next_;  // per item
 };
 
 // The key of the unordered pair of representatives a and b.
@@ -324,18 +321,23 @@ class TNoder {
  private:
   TPoint At(uint32_t n) const { return arr_.nodes.At(n); }
 
+  uint32_t FindSegment(uint32_t a, uint32_t b) const {
+    return segChains_.Find(a, b, [this](uint32_t s) { return std::make_pair(seg_[s].a, seg_[s].b); });
+  }
+
   // Every piece's segment; the pieces with the same two representatives
   // share one, in the order first given.
   void Segments() {
     segOf_.resize(pieces_.size());
+    segChains_.Reset(arr_.nodes.Size(), pieces_.size());
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const TArrPiece& p = pieces_[i];
       assert(p.from != p.to);
-      uint32_t s = segTable_.Find(PairKey(p.from, p.to));
-      if (s == segTable_.kEmpty) {
+      uint32_t s = FindSegment(p.from, p.to);
+      if (s == TPairChains::kNone) {
         s = static_cast<uint32_t>(seg_.size());
         seg_.push_back({p.from, p.to});
-        segTable_.Add(s);
+        segChains_.Add(s, p.from, p.to);
       }
       segOf_[i] = s;
     }
@@ -445,8 +447,12 @@ class TNoder {
     std::sort(found.begin(), found.end(), [](const TCrossing& p, const TCrossing& q) {
       return p.lo != q.lo ? p.lo < q.lo : p.hi < q.hi;
     });
-    forced_.reserve(2 * found.size());
-    for (const TCrossing& c : found) {
+    vexa::ReserveLarge(forced_, 2 * found.size());
+    arr_.nodes.Expect(found.size());
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (i + kAhead < found.size()) arr_.nodes.Prefetch(found[i + kAhead].x, found[i + kAhead].y);
+      const TCrossing& c = found[i];
       const uint32_t n = arr_.nodes.Node(c.x, c.y);
       forced_.push_back({c.lo, n});
       forced_.push_back({c.hi, n});
@@ -587,28 +593,17 @@ class TNoder {
   // out and back changes nothing.
   void Edges() {
     std::vector<TArrEdge>& edges = arr_.edges;
-    // The edge of a segment that nothing splits is found through the
-    // segment; other parts through a table of their own.
-    std::vector<uint32_t> segEdge(seg_.size(), kNoEdge);
-    TKeyTable table(split_.size(),
-                    [&edges](uint32_t e) { return PairKey(edges[e].from, edges[e].to); });
+    // The parts with the same two representatives are one edge, found
+    // through the chains of their lower one.
+    TPairChains chains;
+    chains.Reset(arr_.nodes.Size(), seg_.size() + split_.size());
     const auto edgeOf = [&](uint32_t u, uint32_t v, uint32_t piece) {
-      uint32_t* slot = nullptr;
-      const uint32_t s = segTable_.Find(PairKey(u, v));
-      if (s != segTable_.kEmpty && splitStart_[s] == splitStart_[s + 1]) {
-        slot = &segEdge[s];
-        if (*slot != kNoEdge) return *slot;
-      } else {
-        const uint32_t e = table.Find(PairKey(u, v));
-        if (e != table.kEmpty) return e;
-      }
+      const uint32_t found = chains.Find(
+          u, v, [&edges](uint32_t e) { return std::make_pair(edges[e].from, edges[e].to); });
+      if (found != TPairChains::kNone) return found;
       const uint32_t e = static_cast<uint32_t>(edges.size());
       edges.push_back({u, v, piece});
-      if (slot != nullptr) {
-        *slot = e;
-      } else {
-        table.Add(e);
-      }
+      chains.Add(e, u, v);
       return e;
     };
     struct TChange {
@@ -643,11 +638,7 @@ class TNoder {
       const uint32_t s = segOf_[i];
       if (splitStart_[s] == splitStart_[s + 1]) {
         // Not split: one part, the segment's own edge.
-        uint32_t& e = segEdge[s];
-        if (e == kNoEdge) {
-          e = static_cast<uint32_t>(edges.size());
-          edges.push_back({p.from, p.to, static_cast<uint32_t>(i)});
-        }
+        const uint32_t e = edgeOf(p.from, p.to, static_cast<uint32_t>(i));
         solid.push_back({e, edges[e].from == p.from ? p.side : -p.side});
         continue;
       }
@@ -699,15 +690,11 @@ class TNoder {
   }
 
   static constexpr uint32_t kNoEdge = UINT32_MAX;
-  struct TSegmentKey {
-    const std::vector<TSegment>* seg;
-    uint64_t operator()(uint32_t s) const { return PairKey((*seg)[s].a, (*seg)[s].b); }
-  };
 
   TArrangement& arr_;
   const std::vector<TArrPiece>& pieces_;
   std::vector<TSegment> seg_;
-  TKeyTable<TSegmentKey> segTable_{pieces_.size() / 2, TSegmentKey{&seg_}};
+  TPairChains segChains_;
   std::vector<uint32_t> segOf_;  // per piece
   TGrid grid_;
   double reach_ = 0.0;
