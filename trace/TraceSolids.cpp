@@ -323,8 +323,28 @@ int8_t PolygonSide(const double* x, const double* y, int n) {
 
 TPolygonSides PolygonSides(const double* x, const double* y, int n) {
   TPolygonSides out;
+  // Corners so far out that the products of their differences overflow are
+  // judged scaled by a power of two, which leaves every sign and ratio as
+  // it is; ordinary corners are judged as they are.
+  double sx[4], sy[4];
+  double far = 0.0;
+  for (int i = 0; i < n; ++i) far = std::max({far, std::fabs(x[i]), std::fabs(y[i])});
+  const double* px = x;
+  const double* py = y;
+  if (far > 0x1p500) {
+    int e = 0;
+    std::frexp(far, &e);
+    for (int i = 0; i < n; ++i) {
+      sx[i] = std::ldexp(x[i], -e);
+      sy[i] = std::ldexp(y[i], -e);
+    }
+    px = sx;
+    py = sy;
+  }
   // Which side of the line from corner i to corner j corner k lies on.
-  const auto turn = [x, y](int i, int j, int k) { return LineCross(x[i], y[i], x[j], y[j], x[k], y[k]); };
+  const auto turn = [px, py](int i, int j, int k) {
+    return LineCross(px[i], py[i], px[j], py[j], px[k], py[k]);
+  };
   for (int a = 0; n == 4 && a < 2; ++a) {
     // Sides a (corners a, b) and a + 2 (c, d) cross where each has the
     // other's corners strictly on either side of it.
@@ -338,6 +358,9 @@ TPolygonSides PolygonSides(const double* x, const double* y, int n) {
     out.crossed = a;
     out.x = x[a] + t * (x[b] - x[a]);
     out.y = y[a] + t * (y[b] - y[a]);
+    // A side whose length overflows: the same point, weighed from both ends.
+    if (!std::isfinite(out.x)) out.x = (1.0 - t) * x[a] + t * x[b];
+    if (!std::isfinite(out.y)) out.y = (1.0 - t) * y[a] + t * y[b];
     // One loop runs from the crossing through corners b and c, the other
     // through d and a.
     const double x1[3] = {out.x, x[b], x[c]}, y1[3] = {out.y, y[b], y[c]};
