@@ -689,7 +689,6 @@ class TNoder {
     return true;
   }
 
-  static constexpr uint32_t kNoEdge = UINT32_MAX;
 
   TArrangement& arr_;
   const std::vector<TArrPiece>& pieces_;
