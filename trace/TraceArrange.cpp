@@ -293,7 +293,7 @@ class TArrange {
   bool Closed(const TArrLabels& labels) const {
     std::vector<uint8_t> odd(arr_.nodes.Size(), 0);
     for (size_t e = 0; e < arr_.edges.size(); ++e) {
-      if ((labels.left[e].count > 0) == (labels.right[e].count > 0)) continue;
+      if ((labels.Left(e).count > 0) == (labels.Right(e).count > 0)) continue;
       odd[arr_.edges[e].from] ^= 1;
       odd[arr_.edges[e].to] ^= 1;
     }
@@ -311,7 +311,7 @@ class TArrange {
     int64_t lastLeft = 0, lastRight = 0;
     bool open = false;
     for (size_t e = 0; e < edges.size(); ++e) {
-      const int64_t left = Seen(labels.left[e]), right = Seen(labels.right[e]);
+      const int64_t left = Seen(labels.Left(e)), right = Seen(labels.Right(e));
       if (left == right) {
         open = false;
         continue;
@@ -328,7 +328,7 @@ class TArrange {
       const TPoint& a = arr_.nodes.At(g.from);
       const TPoint& b = arr_.nodes.At(g.to);
       const TTraceSource src = solids_.Source(pieces_[g.piece].solid);
-      const bool inLeft = labels.left[e].count > 0, inRight = labels.right[e].count > 0;
+      const bool inLeft = labels.Left(e).count > 0, inRight = labels.Right(e).count > 0;
       const int8_t side = inLeft == inRight ? 0 : inLeft ? 1 : -1;
       out.push_back(TTraceSeg{a[0], a[1], b[0], b[1], src.index, src.kind, side});
       open = true;

@@ -78,10 +78,14 @@ struct TFaceLabel {
   uint32_t top = UINT32_MAX;  // the one of them with the highest rank; none where count is 0
 };
 
-// The labels of both sides of every edge: left[e] and right[e] (looking from
-// the edge's `from` to its `to`).
+// The labels of both sides of every edge: Left(e) and Right(e) (looking from
+// the edge's `from` to its `to`), kept as the face on the left of each
+// half-edge (2e from `from` to `to`, 2e + 1 back) and each face's label.
 struct TArrLabels {
-  std::vector<TFaceLabel> left, right;
+  std::vector<uint32_t> face;
+  std::vector<TFaceLabel> label;
+  const TFaceLabel& Left(size_t e) const { return label[face[2 * e]]; }
+  const TFaceLabel& Right(size_t e) const { return label[face[2 * e + 1]]; }
 };
 
 // Where a solid's area holds a point: out receives (solid, winding number)

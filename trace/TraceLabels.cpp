@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "Memory.h"
 #include "TraceArrangement.h"
 #include "TracePredicates.h"
 
@@ -42,14 +43,14 @@ class TLabeller {
     Rotations();
     Faces();
     Label();
+    // The labels are read through the faces of the half-edges; the graph
+    // goes first.
+    vexa::Release(start_);
+    vexa::Release(rot_);
+    vexa::Release(next_);
     TArrLabels out;
-    const size_t edges = arr_.edges.size();
-    out.left.resize(edges);
-    out.right.resize(edges);
-    for (size_t e = 0; e < edges; ++e) {
-      out.left[e] = label_[face_[2 * e]];
-      out.right[e] = label_[face_[2 * e + 1]];
-    }
+    out.face.swap(face_);
+    out.label.swap(label_);
     return out;
   }
 
@@ -142,23 +143,39 @@ class TLabeller {
     }
   }
 
-  // The representatives with edges from left to right (then from the
-  // bottom up): the first of each connected part met so is where it lies
-  // farthest left, and every part on its left has been labelled before it.
-  std::vector<uint32_t> LeftToRight() const {
-    struct TAt {
-      double x, y;
-      uint32_t n;
+  // The representative where each connected part lies farthest left (then
+  // lowest), the parts in that order from left to right: every part on the
+  // left of a part's farthest left point is labelled before it. The parts
+  // are found by joining the ends of every edge (union-find).
+  std::vector<uint32_t> PartsLeftToRight() const {
+    const size_t nodes = arr_.nodes.Size();
+    std::vector<uint32_t> root(nodes);
+    for (uint32_t n = 0; n < nodes; ++n) root[n] = n;
+    const auto find = [&root](uint32_t n) {
+      while (root[n] != n) n = root[n] = root[root[n]];
+      return n;
     };
-    std::vector<TAt> at;
-    for (uint32_t n = 0; n + 1 < start_.size(); ++n) {
-      if (start_[n + 1] != start_[n]) at.push_back({arr_.nodes.At(n)[0], arr_.nodes.At(n)[1], n});
+    for (const TArrEdge& e : arr_.edges) {
+      const uint32_t a = find(e.from), b = find(e.to);
+      if (a != b) root[std::max(a, b)] = std::min(a, b);
     }
-    std::sort(at.begin(), at.end(), [](const TAt& p, const TAt& q) {
-      return p.x != q.x ? p.x < q.x : p.y < q.y;
-    });
-    std::vector<uint32_t> order(at.size());
-    for (size_t k = 0; k < at.size(); ++k) order[k] = at[k].n;
+    const auto left = [this](uint32_t m, uint32_t n) {
+      const TPoint& p = arr_.nodes.At(m);
+      const TPoint& q = arr_.nodes.At(n);
+      return p[0] != q[0] ? p[0] < q[0] : p[1] < q[1];
+    };
+    // Per part, under its root: the farthest left of its representatives.
+    std::vector<uint32_t> leftmost(nodes, kNone);
+    for (uint32_t n = 0; n < nodes; ++n) {
+      if (start_[n + 1] == start_[n]) continue;
+      uint32_t& l = leftmost[find(n)];
+      if (l == kNone || left(n, l)) l = n;
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t n = 0; n < nodes; ++n) {
+      if (root[n] == n && leftmost[n] != kNone) order.push_back(leftmost[n]);
+    }
+    std::sort(order.begin(), order.end(), left);
     return order;
   }
 
@@ -219,10 +236,19 @@ class TLabeller {
     return l;
   }
 
+  // Keeps the sum of the winding numbers of face f, in builds that check.
+  void NoteSum([[maybe_unused]] uint32_t f) {
+#ifndef NDEBUG
+    faceSum_[f] = sum_;
+#endif
+  }
+
   void Label() {
     const size_t faces = faceStart_.size();
     label_.assign(faces, TFaceLabel{});
-    faceSum_.assign(faces, 0);
+#ifndef NDEBUG
+    faceSum_.assign(faces, 0);  // for the check that the faces' sums agree
+#endif
     std::vector<uint8_t> seen(faces, 0);
     wind_.assign(solids_, 0);
     std::vector<std::pair<uint32_t, int32_t>> held;
@@ -237,9 +263,9 @@ class TLabeller {
     // the right of it, and does not hold it.
     std::vector<uint32_t> through;
     bool first = true;
-    for (const uint32_t v : LeftToRight()) {
+    for (const uint32_t v : PartsLeftToRight()) {
       const uint32_t outer = OuterFace(v);
-      if (seen[outer]) continue;  // a part labelled already
+      assert(!seen[outer]);  // each part is met once, where it lies farthest left
       const TPoint& p = arr_.nodes.At(v);
       held.clear();
       // The first part has none on its left to lie in; of the others, only
@@ -265,7 +291,7 @@ class TLabeller {
       first = false;
       seen[outer] = 1;
       label_[outer] = Current();
-      faceSum_[outer] = sum_;
+      NoteSum(outer);
       stack.push_back({outer, kNone, faceStart_[outer], false});
       while (!stack.empty()) {
         TVisit& top = stack.back();
@@ -286,7 +312,7 @@ class TLabeller {
         seen[g] = 1;
         Step(h, -1);
         label_[g] = Current();
-        faceSum_[g] = sum_;
+        NoteSum(g);
         stack.push_back({g, h, faceStart_[g], false});
       }
       for (const auto& [s, w] : held) Wind(s, -w);

@@ -70,6 +70,7 @@ class TNodeTable {
   // The representative of (x, y). A point with a coordinate that is not a
   // number is within the tolerance of nothing and makes one of its own.
   uint32_t Node(double x, double y) {
+    assert(!slot_.empty());  // not after DropIndex
     TSpan sx, sy;
     const bool indexed = Span(x, sx) && Span(y, sy);
     if (indexed) {
@@ -87,6 +88,14 @@ class TNodeTable {
     at_.push_back({x, y});
     next_.push_back(indexed ? Push(sx.own, sy.own, p) : kEmpty);
     return p;
+  }
+
+  // Gives back the look-up's memory once no more points are to be asked
+  // for; At and Points stay.
+  void DropIndex() {
+    vexa::Release(slot_);
+    vexa::Release(next_);
+    used_ = 0;
   }
 
   size_t Size() const { return at_.size(); }

@@ -309,10 +309,14 @@ class TNoder {
 
   void Run() {
     Segments();
+    segChains_ = TPairChains();
     grid_ = GridFor(arr_.nodes, seg_, reach_);
     Span();
     Crossings();
     Splits();
+    // Every point is a representative by now.
+    arr_.nodes.DropIndex();
+    vexa::Release(forced_);
     segCells_ = TCellItems();
     Edges();
     assert(Noded());
@@ -589,10 +593,11 @@ class TNoder {
   // The pieces in order, each as its segment's parts in its own direction;
   // the parts with the same two representatives are one edge, which takes
   // the direction and the piece of the first. Each solid's changes of
-  // winding are added up per edge before they are kept, so that a side run
-  // out and back changes nothing.
+  // winding are added up per edge, so that a side run out and back changes
+  // nothing.
   void Edges() {
     std::vector<TArrEdge>& edges = arr_.edges;
+    vexa::ReserveLarge(edges, seg_.size() + split_.size());
     // The parts with the same two representatives are one edge, found
     // through the chains of their lower one.
     TPairChains chains;
@@ -606,63 +611,70 @@ class TNoder {
       chains.Add(e, u, v);
       return e;
     };
-    struct TChange {
-      uint32_t edge;
-      int32_t delta;
-    };
-    std::vector<TChange> solid;  // the changes of the solid being read
-    struct TKept {
-      uint32_t edge, solid;
-      int32_t delta;
-    };
-    std::vector<TKept> kept;
-    // Each piece gives its segment's parts; most are not split.
-    vexa::ReserveLarge(kept, pieces_.size() + split_.size());
-    vexa::ReserveLarge(edges, seg_.size() + split_.size());
-    const auto flush = [&](uint32_t s) {
-      std::sort(solid.begin(), solid.end(),
-                [](const TChange& p, const TChange& q) { return p.edge < q.edge; });
-      for (size_t k = 0; k < solid.size();) {
+    // First the edges, each counting the parts it is made of; then the
+    // parts' changes filed by edge, in the pieces' order. A solid's pieces
+    // come together, so its changes to an edge lie together in the edge's
+    // run, and are added up there.
+    std::vector<uint32_t>& start = arr_.contributionStart;
+    std::vector<uint32_t> count;
+    vexa::ReserveLarge(count, seg_.size() + split_.size());
+    ForEachPart([&](uint32_t i, uint32_t u, uint32_t v) {
+      const uint32_t e = edgeOf(u, v, i);
+      if (e == count.size()) count.push_back(0);
+      ++count[e];
+    });
+    vexa::AssignLarge(start, edges.size() + 1, 0u);
+    for (size_t e = 0; e < edges.size(); ++e) start[e + 1] = start[e] + count[e];
+    std::vector<TArrContribution>& out = arr_.contribution;
+    vexa::ReserveLarge(out, start.back());
+    out.resize(start.back());
+    std::vector<uint32_t>& fill = count;
+    std::copy(start.begin(), start.end() - 1, fill.begin());
+    ForEachPart([&](uint32_t i, uint32_t u, uint32_t v) {
+      const uint32_t e = edgeOf(u, v, i);
+      const int32_t side = pieces_[i].side;
+      out[fill[e]++] = {pieces_[i].solid, edges[e].from == u ? side : -side};
+    });
+    vexa::Release(count);
+    // Each run's changes of one solid added up, the sums of zero dropped,
+    // and the runs closed up.
+    uint32_t to = 0;
+    for (size_t e = 0; e < edges.size(); ++e) {
+      const uint32_t b = start[e], end = start[e + 1];
+      start[e] = to;
+      for (uint32_t k = b; k < end;) {
+        const uint32_t solid = out[k].solid;
         int32_t sum = 0;
-        size_t end = k;
-        for (; end < solid.size() && solid[end].edge == solid[k].edge; ++end) sum += solid[end].delta;
-        if (sum != 0) kept.push_back({solid[k].edge, s, sum});
-        k = end;
+        for (; k < end && out[k].solid == solid; ++k) sum += out[k].delta;
+        if (sum != 0) out[to++] = {solid, sum};
       }
-      solid.clear();
-    };
-    std::vector<uint32_t> path;
+    }
+    start.back() = to;
+    out.resize(to);
+  }
+
+  // Calls f(piece, u, v) for every part of every piece in order, from u to
+  // v in the piece's direction: its segment's split points between its ends.
+  template <class F>
+  void ForEachPart(F&& f) const {
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const TArrPiece& p = pieces_[i];
-      if (i > 0 && pieces_[i - 1].solid != p.solid) flush(pieces_[i - 1].solid);
+      const uint32_t piece = static_cast<uint32_t>(i);
       const uint32_t s = segOf_[i];
-      if (splitStart_[s] == splitStart_[s + 1]) {
-        // Not split: one part, the segment's own edge.
-        const uint32_t e = edgeOf(p.from, p.to, static_cast<uint32_t>(i));
-        solid.push_back({e, edges[e].from == p.from ? p.side : -p.side});
+      const uint32_t b = splitStart_[s], e = splitStart_[s + 1];
+      if (b == e) {
+        f(piece, p.from, p.to);
         continue;
       }
-      path.assign(1, seg_[s].a);
-      path.insert(path.end(), split_.begin() + splitStart_[s], split_.begin() + splitStart_[s + 1]);
-      path.push_back(seg_[s].b);
-      if (p.from != seg_[s].a) std::reverse(path.begin(), path.end());
-      for (size_t k = 0; k + 1 < path.size(); ++k) {
-        const uint32_t u = path[k], v = path[k + 1];
-        if (u == v) continue;
-        const uint32_t e = edgeOf(u, v, static_cast<uint32_t>(i));
-        solid.push_back({e, edges[e].from == u ? p.side : -p.side});
+      const bool forward = p.from == seg_[s].a;
+      uint32_t u = p.from;
+      for (uint32_t k = 0; k < e - b; ++k) {
+        const uint32_t v = split_[forward ? b + k : e - 1 - k];
+        if (v != u) f(piece, u, v);
+        u = v;
       }
+      if (p.to != u) f(piece, u, p.to);
     }
-    if (!pieces_.empty()) flush(pieces_.back().solid);
-    // Per edge, in the order kept.
-    arr_.contributionStart.assign(edges.size() + 1, 0);
-    for (const TKept& k : kept) ++arr_.contributionStart[k.edge + 1];
-    for (size_t e = 0; e < edges.size(); ++e) {
-      arr_.contributionStart[e + 1] += arr_.contributionStart[e];
-    }
-    std::vector<uint32_t> fill(arr_.contributionStart.begin(), arr_.contributionStart.end() - 1);
-    arr_.contribution.resize(kept.size());
-    for (const TKept& k : kept) arr_.contribution[fill[k.edge]++] = {k.solid, k.delta};
   }
 
   // The noding's promise, checked in debug builds where the edges are few
