@@ -262,14 +262,18 @@ TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double&
   return g;
 }
 
-// Where the segment from sa to sb crosses the line through la and lb, as a
-// part of its length from sa, for ends on opposite sides of the line: from
-// the signed areas A and B of its ends against the line, A / (A - B). The
-// areas are taken in double where their rounding (the bound of Orientation)
-// moves the place by less than a hundredth of the tolerance along the
-// segment, else accurately (CrossAccurate), so that a crossing beside far
-// end points or at coordinates of millions lies where it is.
-double CrossingPlace(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
+// Where the segment from sa to sb crosses the line through la and lb, for
+// ends on opposite sides of the line: from the signed areas A and B of its
+// ends against the line, at A / (A - B) of its length from sa. The areas are
+// taken in double where their rounding (the bound of Orientation) moves the
+// place by less than a hundredth of the tolerance along the segment, else
+// accurately (CrossAccurate), so that a crossing beside far end points or at
+// coordinates of millions lies where it is. The point is measured from the
+// nearer end (B / (B - A) of the length from sb where that is nearer), so
+// that a crossing beside an end keeps that end's digits where the segment
+// is many orders of magnitude longer than the crossing's distance from it.
+TPoint CrossingPoint(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
+  const TPoint from = sa, to = sb;
   // All four scaled by one power of two, which leaves the place as it is
   // and keeps the areas of huge coordinates finite.
   const double k = Unit(std::max({std::fabs(la[0]), std::fabs(la[1]), std::fabs(lb[0]),
@@ -293,8 +297,18 @@ double CrossingPlace(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
     a = CrossAccurate(la[0], la[1], lb[0], lb[1], sa[0], sa[1]);
     b = CrossAccurate(la[0], la[1], lb[0], lb[1], sb[0], sb[1]);
   }
-  const double f = a / (a - b);
-  return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.5;
+  const bool nearFrom = std::fabs(a) <= std::fabs(b);
+  const double f = nearFrom ? a / (a - b) : b / (b - a);
+  const double t = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.5;
+  const TPoint& p = nearFrom ? from : to;
+  const TPoint& q = nearFrom ? to : from;
+  TPoint x;
+  for (int i = 0; i < 2; ++i) {
+    const double d = q[i] - p[i];
+    // A difference beyond the largest double: the point weighed from both.
+    x[i] = std::isfinite(d) ? p[i] + t * d : (1.0 - t) * p[i] + t * q[i];
+  }
+  return x;
 }
 
 // A proper crossing of two segments, lo < hi, at (x, y).
@@ -384,16 +398,16 @@ class TNoder {
     if (o3 * o4 >= 0) return false;
     // The point is found along the shorter of the two, at the place where
     // the signed areas of its ends against the longer's line (which the
-    // orientations found of opposite signs) meet zero: f = A / (A - B), in
-    // (0, 1) by construction, and no difference of far points taken.
+    // orientations found of opposite signs) meet zero (CrossingPoint), and
+    // no difference of far points taken.
     const bool firstShorter = std::fabs(b1[0] - a1[0]) + std::fabs(b1[1] - a1[1]) <=
                               std::fabs(b2[0] - a2[0]) + std::fabs(b2[1] - a2[1]);
     const TPoint& sa = firstShorter ? a1 : a2;
     const TPoint& sb = firstShorter ? b1 : b2;
     const TPoint& la = firstShorter ? a2 : a1;
     const TPoint& lb = firstShorter ? b2 : b1;
-    const double f = CrossingPlace(la, lb, sa, sb);
-    c = TCrossing{s, t, sa[0] + f * (sb[0] - sa[0]), sa[1] + f * (sb[1] - sa[1])};
+    const TPoint x = CrossingPoint(la, lb, sa, sb);
+    c = TCrossing{s, t, x[0], x[1]};
     return std::isfinite(c.x) && std::isfinite(c.y);
   }
 
