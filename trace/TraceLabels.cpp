@@ -40,13 +40,16 @@ class TLabeller {
       : arr_(arr), solids_(solids), rank_(rank), winding_(winding) {}
 
   TArrLabels Run() {
+    const std::vector<uint32_t> left = PartsLeftToRight();
     Rotations();
     Faces();
-    Label();
-    // The labels are read through the faces of the half-edges; the graph
-    // goes first.
+    std::vector<TPart> parts = Parts(left);
+    // The walk needs the faces and the turn from each half-edge to the next,
+    // no longer the rotations themselves.
     vexa::Release(start_);
     vexa::Release(rot_);
+    Label(parts);
+    // The labels are read through the faces of the half-edges.
     vexa::Release(next_);
     TArrLabels out;
     out.face.swap(face_);
@@ -166,10 +169,11 @@ class TLabeller {
     };
     // Per part, under its root: the farthest left of its representatives.
     std::vector<uint32_t> leftmost(nodes, kNone);
-    for (uint32_t n = 0; n < nodes; ++n) {
-      if (start_[n + 1] == start_[n]) continue;
-      uint32_t& l = leftmost[find(n)];
-      if (l == kNone || left(n, l)) l = n;
+    for (const TArrEdge& e : arr_.edges) {
+      for (const uint32_t n : {e.from, e.to}) {
+        uint32_t& l = leftmost[find(n)];
+        if (l == kNone || left(n, l)) l = n;
+      }
     }
     std::vector<uint32_t> order;
     for (uint32_t n = 0; n < nodes; ++n) {
@@ -189,6 +193,34 @@ class TLabeller {
       if (Upper(Direction(rot_[k]))) outer = rot_[k];
     }
     return face_[outer];
+  }
+
+  // Each part's farthest left representative, its outer face, and the
+  // solids whose boundaries pass through that representative, sorted: their
+  // own winding numbers there are those of the outer face, none; every
+  // other solid of the part lies to the right of it, and does not hold it.
+  struct TPart {
+    uint32_t node, outer;
+    std::vector<uint32_t> through;
+  };
+  std::vector<TPart> Parts(const std::vector<uint32_t>& left) const {
+    std::vector<TPart> parts(left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+      TPart& part = parts[i];
+      const uint32_t v = left[i];
+      part.node = v;
+      part.outer = OuterFace(v);
+      // The first part has none on its left to lie in, and needs none.
+      if (i == 0) continue;
+      for (uint32_t k = start_[v]; k < start_[v + 1]; ++k) {
+        const uint32_t e = rot_[k] / 2;
+        for (uint32_t c = arr_.contributionStart[e]; c < arr_.contributionStart[e + 1]; ++c) {
+          part.through.push_back(arr_.contribution[c].solid);
+        }
+      }
+      std::sort(part.through.begin(), part.through.end());
+    }
+    return parts;
   }
 
   // Changes solid s's winding number by d, and the cover with it.
@@ -243,7 +275,7 @@ class TLabeller {
 #endif
   }
 
-  void Label() {
+  void Label(std::vector<TPart>& parts) {
     const size_t faces = faceStart_.size();
     label_.assign(faces, TFaceLabel{});
 #ifndef NDEBUG
@@ -257,29 +289,17 @@ class TLabeller {
       bool started;
     };
     std::vector<TVisit> stack;
-    // The solids whose boundaries pass through the representative where a
-    // part lies farthest left: their own winding numbers there are those of
-    // the part's outer face, none; every other solid of the part lies to
-    // the right of it, and does not hold it.
-    std::vector<uint32_t> through;
-    bool first = true;
-    for (const uint32_t v : PartsLeftToRight()) {
-      const uint32_t outer = OuterFace(v);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      TPart& part = parts[i];
+      const uint32_t outer = part.outer;
       assert(!seen[outer]);  // each part is met once, where it lies farthest left
-      const TPoint& p = arr_.nodes.At(v);
       held.clear();
-      // The first part has none on its left to lie in; of the others, only
-      // the solids that hold the point count.
-      if (!first) {
+      // Of the parts after the first, only the solids that hold the point
+      // count.
+      if (i > 0) {
+        const TPoint& p = arr_.nodes.At(part.node);
         winding_(p[0], p[1], held);
-        through.clear();
-        for (uint32_t k = start_[v]; k < start_[v + 1]; ++k) {
-          const uint32_t e = rot_[k] / 2;
-          for (uint32_t c = arr_.contributionStart[e]; c < arr_.contributionStart[e + 1]; ++c) {
-            through.push_back(arr_.contribution[c].solid);
-          }
-        }
-        std::sort(through.begin(), through.end());
+        const std::vector<uint32_t>& through = part.through;
         held.erase(std::remove_if(held.begin(), held.end(),
                                   [&](const std::pair<uint32_t, int32_t>& h) {
                                     return h.first >= solids_ ||
@@ -287,8 +307,8 @@ class TLabeller {
                                   }),
                    held.end());
         for (const auto& [s, w] : held) Wind(s, w);
+        vexa::Release(part.through);
       }
-      first = false;
       seen[outer] = 1;
       label_[outer] = Current();
       NoteSum(outer);
