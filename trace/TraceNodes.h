@@ -161,17 +161,21 @@ class TNodeTable {
     return before;
   }
   void Grow() { Rehash(2 * slot_.size()); }
+  // Files every representative again in order, so that the points are read
+  // one after another (the slots of those ahead fetched early) and the last
+  // of each cell, its newest, is what its slot keeps; the chains stay.
   void Rehash(size_t size) {
-    std::vector<uint32_t> old;
-    vexa::AssignLarge(old, size, kEmpty);
-    old.swap(slot_);
-    for (const uint32_t head : old) {
-      if (head == kEmpty) continue;
-      int64_t a = 0, b = 0;
-      OwnCells(at_[head], a, b);
-      size_t at = Home(a, b);
-      while (slot_[at] != kEmpty) at = (at + 1) & (slot_.size() - 1);
-      slot_[at] = head;
+    vexa::AssignLarge(slot_, size, kEmpty);
+    used_ = 0;
+    constexpr size_t kAhead = 16;
+    for (size_t p = 0; p < at_.size(); ++p) {
+      if (p + kAhead < at_.size()) Prefetch(at_[p + kAhead][0], at_[p + kAhead][1]);
+      TSpan sx, sy;
+      if (!Span(at_[p][0], sx) || !Span(at_[p][1], sy)) continue;
+      size_t at = Home(sx.own, sy.own);
+      while (slot_[at] != kEmpty && !In(slot_[at], sx.own, sy.own)) at = (at + 1) & (slot_.size() - 1);
+      if (slot_[at] == kEmpty) ++used_;
+      slot_[at] = static_cast<uint32_t>(p);
     }
   }
 
