@@ -209,13 +209,68 @@ class TArrange {
       }
       inBatch = 0;
     };
-    ForEachPolygonPiece(JG_, false, true, [&](const TTraceSeg& p, TSenRef) {
-      if (p.side == 0) return;
-      nodes.Prefetch(p.x1, p.y1);
-      batch[inBatch++] = p;
-      if (inBatch == kBatch) take();
-    });
+    for (const uint32_t solid : SpatialOrder()) {
+      ForEachPolygonPieceOf(JG_, solids_.Source(solid), false, true, [&](const TTraceSeg& p, TSenRef) {
+        if (p.side == 0) return;
+        nodes.Prefetch(p.x1, p.y1);
+        batch[inBatch++] = p;
+        if (inBatch == kBatch) take();
+      });
+    }
     take();
+  }
+
+  // The solids in the order of their first corners along a curve that fills
+  // the drawing's box cell by cell (the Morton order of 2^20 by 2^20 cells),
+  // ties in their own order: the arrangement is made in this order, so that
+  // what lies near in the drawing lies near in its tables, whatever the
+  // order of the selection. The pieces written keep the selection's order.
+  std::vector<uint32_t> SpatialOrder() const {
+    const uint32_t n = static_cast<uint32_t>(solids_.Size());
+    std::vector<std::array<double, 2>> at(n);
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (uint32_t s = 0; s < n; ++s) {
+      double x[4], y[4];
+      solids_.Corners(s, x, y);
+      at[s] = {x[0], y[0]};
+      if (!std::isfinite(x[0]) || !std::isfinite(y[0])) continue;
+      x0 = std::min(x0, x[0]);
+      y0 = std::min(y0, y[0]);
+      x1 = std::max(x1, x[0]);
+      y1 = std::max(y1, y[0]);
+    }
+    static constexpr double kCells = 1048575.0;  // 2^20 - 1
+    // Per unit; a span that overflows or is empty takes the cells of its half.
+    const auto scale = [](double lo, double hi) {
+      const double span = hi / 2.0 - lo / 2.0;
+      return span > 0.0 && std::isfinite(span) ? kCells / 2.0 / span : 0.0;
+    };
+    const double sx = scale(x0, x1), sy = scale(y0, y1);
+    const auto cell = [](double v, double lo, double k) {
+      const double c = (v / 2.0 - lo / 2.0) * 2.0 * k;
+      return c >= 0.0 ? static_cast<uint64_t>(std::min(c, kCells)) : 0;
+    };
+    // Spreads the 20 bits of v over the even bits of 40.
+    const auto spread = [](uint64_t v) {
+      v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
+      v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
+      v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+      v = (v | (v << 2)) & 0x3333333333333333ULL;
+      v = (v | (v << 1)) & 0x5555555555555555ULL;
+      return v;
+    };
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+    for (uint32_t s = 0; s < n; ++s) {
+      const uint64_t key = std::isfinite(at[s][0]) && std::isfinite(at[s][1])
+                               ? spread(cell(at[s][0], x0, sx)) | (spread(cell(at[s][1], y0, sy)) << 1)
+                               : 0;
+      keyed[s] = {key, s};
+    }
+    vexa::Release(at);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<uint32_t> order(n);
+    for (uint32_t k = 0; k < n; ++k) order[k] = keyed[k].second;
+    return order;
   }
 
   // Each solid's rank and the colour seen where it is the last.
@@ -300,6 +355,37 @@ class TArrange {
     return std::find(odd.begin(), odd.end(), 1) == odd.end();
   }
 
+  // The edges kept (those with two different sides seen) in the order of
+  // the selection: by their first piece as the selection gives it (by
+  // solid, then in the solid's own order), then along it.
+  std::vector<uint32_t> KeptInOrder(const TArrLabels& labels) const {
+    const std::vector<TArrEdge>& edges = arr_.edges;
+    std::vector<uint32_t> kept;
+    for (uint32_t e = 0; e < edges.size(); ++e) {
+      if (Seen(labels.Left(e)) != Seen(labels.Right(e))) kept.push_back(e);
+    }
+    std::sort(kept.begin(), kept.end(), [&](uint32_t e, uint32_t f) {
+      const TArrEdge& g = edges[e];
+      const TArrEdge& h = edges[f];
+      if (g.piece != h.piece) {
+        const uint32_t sg = pieces_[g.piece].solid, sh = pieces_[h.piece].solid;
+        return sg != sh ? sg < sh : g.piece < h.piece;
+      }
+      // Along the piece: by the sign of the difference of the two starts
+      // along its direction, as its split points were sorted.
+      const TArrPiece& p = pieces_[g.piece];
+      const TPoint a = arr_.nodes.At(p.from), b = arr_.nodes.At(p.to);
+      const TPoint u = arr_.nodes.At(g.from), v = arr_.nodes.At(h.from);
+      // The direction scaled by a power of two, so that no product overflows.
+      int exp = 0;
+      std::frexp(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])), &exp);
+      const double dx = std::ldexp(b[0] - a[0], -exp), dy = std::ldexp(b[1] - a[1], -exp);
+      const double d = (v[0] - u[0]) * dx + (v[1] - u[1]) * dy;
+      return d != 0.0 ? d > 0.0 : e < f;
+    });
+    return kept;
+  }
+
   // The edges kept, in order: for the outline those covered on one side
   // only, for the colour borders also those with two colours seen. Edges
   // that one piece gives in turn along it, kept with the same two sides
@@ -309,17 +395,14 @@ class TArrange {
     std::vector<TTraceSeg> out;
     const std::vector<TArrEdge>& edges = arr_.edges;
     int64_t lastLeft = 0, lastRight = 0;
-    bool open = false;
-    for (size_t e = 0; e < edges.size(); ++e) {
+    uint32_t last = UINT32_MAX;
+    for (const uint32_t e : KeptInOrder(labels)) {
       const int64_t left = Seen(labels.Left(e)), right = Seen(labels.Right(e));
-      if (left == right) {
-        open = false;
-        continue;
-      }
       const TArrEdge& g = edges[e];
       // With the join, every such edge goes on along its piece's line.
-      if (open && edges[e - 1].piece == g.piece && edges[e - 1].to == g.from &&
+      if (last != UINT32_MAX && edges[last].piece == g.piece && edges[last].to == g.from &&
           (join_ || (left == lastLeft && right == lastRight && !LineEnds(g.piece, g.from)))) {
+        last = e;
         const TPoint& b = arr_.nodes.At(g.to);
         out.back().x2 = b[0];
         out.back().y2 = b[1];
@@ -331,7 +414,7 @@ class TArrange {
       const bool inLeft = labels.Left(e).count > 0, inRight = labels.Right(e).count > 0;
       const int8_t side = inLeft == inRight ? 0 : inLeft ? 1 : -1;
       out.push_back(TTraceSeg{a[0], a[1], b[0], b[1], src.index, src.kind, side});
-      open = true;
+      last = e;
       lastLeft = left;
       lastRight = right;
     }

@@ -28,8 +28,10 @@
 namespace vexa_trace {
 
 // A straight piece to be noded: a side of a solid, from representative
-// `from` to `to`, whose solid (an index of the caller's) fills the side
-// `side` of it (+1 left, -1 right, looking from `from` to `to`).
+// `from` to `to`, whose solid (an index of the caller's, in the selection's
+// order) fills the side `side` of it (+1 left, -1 right, looking from `from`
+// to `to`). The pieces of one solid come together, in the solid's order; the
+// solids may come in any order (the caller's choice of a fixed one).
 struct TArrPiece {
   uint32_t from, to;
   uint32_t solid;
@@ -45,8 +47,8 @@ struct TArrContribution {
 
 // An edge of the arrangement: a part between two neighbouring
 // representatives of one or more pieces, in the direction of the first piece
-// that gives it (the first in the order of the pieces, then along it), with
-// the index of that piece.
+// that gives it in the selection's order (by solid, then in the solid's
+// order), with the index of that piece.
 struct TArrEdge {
   uint32_t from, to;
   uint32_t piece;
@@ -54,8 +56,8 @@ struct TArrEdge {
 
 struct TArrangement {
   TNodeTable nodes;
-  // In the order first given: by first piece, then along it; so the edges
-  // that one piece gives first are neighbours here, in order along it.
+  // In the order first met, the pieces taken in their order and each along
+  // its direction.
   std::vector<TArrEdge> edges;
   // Per edge, its contributions: contribution[contributionStart[e] ..
   // contributionStart[e + 1]), one per solid whose winding changes across

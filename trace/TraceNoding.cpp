@@ -619,7 +619,14 @@ class TNoder {
     const auto edgeOf = [&](uint32_t u, uint32_t v, uint32_t piece) {
       const uint32_t found = chains.Find(
           u, v, [&edges](uint32_t e) { return std::make_pair(edges[e].from, edges[e].to); });
-      if (found != TPairChains::kNone) return found;
+      if (found != TPairChains::kNone) {
+        // An edge takes the direction and the piece of the first piece that
+        // gives it in the selection's order, whatever the order the pieces
+        // are noded in.
+        TArrEdge& g = edges[found];
+        if (Precedes(piece, g.piece)) g = {u, v, piece};
+        return found;
+      }
       const uint32_t e = static_cast<uint32_t>(edges.size());
       edges.push_back({u, v, piece});
       chains.Add(e, u, v);
@@ -665,6 +672,14 @@ class TNoder {
     }
     start.back() = to;
     out.resize(to);
+  }
+
+  // Whether piece i comes before piece j in the selection's order: by
+  // solid, then in the solid's own order (the pieces of a solid come
+  // together, in its order).
+  bool Precedes(uint32_t i, uint32_t j) const {
+    const uint32_t si = pieces_[i].solid, sj = pieces_[j].solid;
+    return si != sj ? si < sj : i < j;
   }
 
   // Calls f(piece, u, v) for every part of every piece in order, from u to

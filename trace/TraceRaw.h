@@ -169,6 +169,23 @@ inline TTraceSeg PolygonPiece(const double* x, const double* y, int n, const TPo
   return PlainPolygonPiece(x, y, n, filled.side[0], solid, k, from, to);
 }
 
+// The pieces of one triangle or quadrilateral, as ForEachPolygonPiece gives
+// them (nothing where a corner is not finite).
+template <class F>
+void ForEachPolygonPieceOf(const TJGdata& JG, TTraceSource solid, bool diagonals, bool sides, F&& f) {
+  const uint8_t ref = solid.kind == TSolidKind::kSld4 ? TSenRef::kSld4 : TSenRef::kSld3;
+  double x[4], y[4];
+  const int n = PolygonCorners(JG, solid, x, y);
+  if (!AllFinite(x, n) || !AllFinite(y, n)) return;
+  const TPolygonSides filled = sides ? PolygonSides(x, y, n) : TPolygonSides{};
+  const int count = PolygonPieceCount(n, filled, diagonals);
+  for (int k = 0; k < count; ++k) {
+    int from, to;
+    const TTraceSeg piece = PolygonPiece(x, y, n, filled, solid, k, from, to);
+    f(piece, TSenRef{ref, static_cast<uint8_t>(from), static_cast<uint8_t>(to), solid.index});
+  }
+}
+
 // ForEachRawPiece without the round solids' edges: the polygons' pieces of
 // the store.
 //
@@ -184,22 +201,10 @@ inline TTraceSeg PolygonPiece(const double* x, const double* y, int n, const TPo
 template <class F>
 void ForEachPolygonPiece(const TJGdata& JG, bool diagonals, bool sides, F&& f) {
   for (const TSolidKind kind : {TSolidKind::kSld3, TSolidKind::kSld4}) {
-    const bool quad = kind == TSolidKind::kSld4;
-    const size_t count =
-        quad ? UsedCount(JG.EntSld4, JG.EntSld4N) : UsedCount(JG.EntSld3, JG.EntSld3N);
-    const uint8_t ref = quad ? TSenRef::kSld4 : TSenRef::kSld3;
+    const size_t count = kind == TSolidKind::kSld4 ? UsedCount(JG.EntSld4, JG.EntSld4N)
+                                                   : UsedCount(JG.EntSld3, JG.EntSld3N);
     for (size_t i = 0; i < count; ++i) {
-      const uint32_t index = static_cast<uint32_t>(i);
-      double x[4], y[4];
-      const int n = PolygonCorners(JG, TTraceSource{kind, index}, x, y);
-      if (!AllFinite(x, n) || !AllFinite(y, n)) continue;
-      const TPolygonSides filled = sides ? PolygonSides(x, y, n) : TPolygonSides{};
-      const int count = PolygonPieceCount(n, filled, diagonals);
-      for (int k = 0; k < count; ++k) {
-        int from, to;
-        const TTraceSeg piece = PolygonPiece(x, y, n, filled, TTraceSource{kind, index}, k, from, to);
-        f(piece, TSenRef{ref, static_cast<uint8_t>(from), static_cast<uint8_t>(to), index});
-      }
+      ForEachPolygonPieceOf(JG, TTraceSource{kind, static_cast<uint32_t>(i)}, diagonals, sides, f);
     }
   }
 }
