@@ -4,7 +4,7 @@
 //
 // Edge e gives half-edges 2e (from its `from` to its `to`) and 2e + 1 (back).
 // Round each representative the half-edges leaving it are sorted
-// counter-clockwise by direction, exactly (Orientation on the directions);
+// counter-clockwise by direction, exactly (Orientation on the points);
 // the face on the left of a half-edge goes on, at the representative it
 // reaches, with the half-edge next clockwise from its twin there. Faces are
 // labelled by a depth-first walk across edges: stepping from the face on one
@@ -76,9 +76,16 @@ class TLabeller {
   static bool Upper(const TPoint& d) { return d[1] > 0.0 || (d[1] == 0.0 && d[0] > 0.0); }
   bool Before(uint32_t g, uint32_t h) const {
     const TPoint u = Direction(g), v = Direction(h);
+    // The signs of the rounded differences are those of the exact ones.
     const bool uu = Upper(u), vu = Upper(v);
     if (uu != vu) return uu;
-    const int turn = Orientation(0.0, 0.0, u[0], u[1], v[0], v[1]);
+    // The turn from one to the other taken on the points themselves: the
+    // rounded directions of two ends nearer each other than a rounding of
+    // their distance from the start would come out parallel.
+    const TPoint& o = arr_.nodes.At(Origin(g));
+    const TPoint& a = arr_.nodes.At(Target(g));
+    const TPoint& b = arr_.nodes.At(Target(h));
+    const int turn = Orientation(o[0], o[1], a[0], a[1], b[0], b[1]);
     if (turn != 0) return turn > 0;
     return g < h;
   }
