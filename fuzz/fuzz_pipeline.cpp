@@ -397,6 +397,9 @@ bool Written(const TJGdata& d, const TJwwEntNo& e) {
 // encoding, the ANSI code page unless the exchange file began with the UTF-8
 // mark, so that characters the code page lacks are lost as they are in the
 // reply. Texts with control characters are left to the writer's own rules.
+// The text goes through after a letter, as it stands in a record after the
+// record's own words: at the start of a file, a text that begins with U+FEFF
+// would be read as the file's encoding mark.
 std::u16string BackText(const TJGdata& d, const std::u16string& t) {
   if (d.MojiCode || t.empty()) return t;
   for (char16_t c : t)
@@ -404,10 +407,11 @@ std::u16string BackText(const TJGdata& d, const std::u16string& t) {
   const std::u16string path = TheFiles().text.u16string();
   std::vector<std::u16string> lines;
   bool utf8Bom = false;
-  if (!vexa::SaveTextLines(path, {t}, vexa::TextEncoding::Ansi) ||
-      !vexa::LoadTextLines(path, lines, utf8Bom) || lines.size() != 1)
+  if (!vexa::SaveTextLines(path, {u"x" + t}, vexa::TextEncoding::Ansi) ||
+      !vexa::LoadTextLines(path, lines, utf8Bom) || lines.size() != 1 || lines[0].empty() ||
+      lines[0][0] != u'x')
     Fail("a text could not be passed through the reply's encoding");
-  return lines[0];
+  return lines[0].substr(1);
 }
 
 // The text attributes a text or dimension text is written with: base code,
