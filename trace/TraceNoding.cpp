@@ -446,6 +446,8 @@ class TNoder {
           const TLocal& v = local[j];
           if (u.x1 < v.x0 || v.x1 < u.x0 || u.y1 < v.y0 || v.y1 < u.y0) continue;
           if (u.a == v.a || u.a == v.b || u.b == v.a || u.b == v.b) continue;
+          // Two sides along the same axis are parallel, and cross nowhere.
+          if ((u.ay == u.by && v.ay == v.by) || (u.ax == u.bx && v.ax == v.bx)) continue;
           TCrossing c;
           if (!Cross(std::min(u.s, v.s), std::max(u.s, v.s), c)) continue;
           if (grid_.Cell(c.x) == cell[0] && grid_.Cell(c.y) == cell[1]) found.push_back(c);
