@@ -330,7 +330,6 @@ class TNoder {
     Splits();
     // Every point is a representative by now.
     arr_.nodes.DropIndex();
-    vexa::Release(forced_);
     segCells_ = TCellItems();
     Edges();
     assert(Noded());
@@ -540,10 +539,17 @@ class TNoder {
       f(grid_.Cell(p[0]), grid_.Cell(p[1]));
       return true;
     });
-    struct TSplit {
-      uint32_t s, n;
-    };
-    std::vector<TSplit> split;
+    // The crossings first, those strictly inside their segments, in the
+    // list they came in.
+    std::vector<TSplit> split = std::move(forced_);
+    split.erase(std::remove_if(split.begin(), split.end(),
+                               [&](const TSplit& sp) {
+                                 if (sp.n == seg_[sp.s].a || sp.n == seg_[sp.s].b) return true;
+                                 double cross = 0.0, len = 0.0, k = 1.0;
+                                 return !Inside(At(seg_[sp.s].a), At(seg_[sp.s].b), At(sp.n), cross,
+                                                len, k);
+                               }),
+                split.end());
     std::vector<TLocal> local;
     for (size_t b = 0; b < segCells_.Cells(); ++b) {
       const std::array<int64_t, 2> cell = segCells_.CellAt(b);
@@ -563,11 +569,6 @@ class TNoder {
       for (uint32_t n = 0; n < nodes; ++n) {
         if (Along(u, n, At(n))) split.push_back({l, n});
       }
-    }
-    for (const auto& [s, n] : forced_) {
-      if (n == seg_[s].a || n == seg_[s].b) continue;
-      double cross = 0.0, len = 0.0, k = 1.0;
-      if (Inside(At(seg_[s].a), At(seg_[s].b), At(n), cross, len, k)) split.push_back({s, n});
     }
     // Counted out by segment, then each segment's sorted along it: two
     // points by the sign of their difference along the segment's direction,
@@ -742,7 +743,11 @@ class TNoder {
   double reach_ = 0.0;
   TCellSpan span_;
   TCellItems segCells_;
-  std::vector<std::pair<uint32_t, uint32_t>> forced_;  // segment, crossing representative
+  // A split point of a segment: segment s at representative n.
+  struct TSplit {
+    uint32_t s, n;
+  };
+  std::vector<TSplit> forced_;  // the crossings, each on its two segments
   std::vector<uint32_t> splitStart_, split_;
 };
 
