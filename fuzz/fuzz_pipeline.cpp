@@ -759,7 +759,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckTrace(files, options, static_cast<size_t>((h >> 1) & 7));
   // The options' properties on a random tiling drawn from the input, one set
   // of options per input (all of them would slow the fuzzer several times).
-  const std::string tiling = outline_check::CheckTiling(h, static_cast<int>((h >> 44) % 6));
+  const std::string tiling = outline_check::CheckTiling(h, static_cast<int>((h >> 44) % outline_check::kTilingOptionSets));
   if (!tiling.empty()) Fail("tiling: " + tiling);
 
   // 2-4. The replays on a store of their own: S_EntAll and S_EntAllp, in an

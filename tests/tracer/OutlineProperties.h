@@ -11,6 +11,7 @@
 //   - no two written straight lines cover one step (no overlap);
 //   - merge: the steps written are the steps of the solids' edges;
 //   - outline: they are the steps with a solid's area on one side only;
+//     from the arrangement, the very lines of the union, in its order;
 //   - polylines: every block runs end to end through points where exactly
 //     two written lines meet, and the blocks and plain lines together are
 //     the lines written without the option.
@@ -176,7 +177,13 @@ inline std::string Name(const TraceOptions& o) {
   if (o.merge) n += " merge";
   if (o.outline) n += " outline";
   if (o.polylines) n += " polylines";
+  if (o.arrangement) n += " arrangement";
   return n.empty() ? " default" : n;
+}
+
+inline bool SameLines(const std::vector<Line>& p, const std::vector<Line>& q) {
+  return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                    [](const Line& a, const Line& b) { return a.a == b.a && a.b == b.b; });
 }
 
 // The steps of the lines, each once; a fault when a step is covered twice.
@@ -222,6 +229,11 @@ inline std::string CheckPolylines(const Reply& chained, const Reply& plain) {
 
 // Checks the options on the tiling of the seed: every set of them, or only
 // the set numbered `only` (0 to 5); empty, or the fault with the tiling.
+// The option sets CheckTiling tries: plain, merge, outline, then each with
+// polylines (the outline also with diagonals), then the outline from the
+// arrangement, alone and with polylines.
+constexpr int kTilingOptionSets = 8;
+
 inline std::string CheckTiling(uint64_t seed, int only = -1) {
   TJGdata JG;
   const Tiling t = MakeTiling(JG, seed);
@@ -254,16 +266,25 @@ inline std::string CheckTiling(uint64_t seed, int only = -1) {
   }
 
   std::string fault;
-  for (int k = 0; k < 6 && fault.empty(); ++k) {
+  for (int k = 0; k < kTilingOptionSets && fault.empty(); ++k) {
     if (only >= 0 && k != only) continue;
     TraceOptions o;
     o.merge = k == 1 || k == 4;
-    o.outline = k == 2 || k == 5;
+    o.outline = k == 2 || k == 5 || k >= 6;
     o.diagonals = k == 5;  // no effect with the outline
-    o.polylines = k >= 3;
+    o.polylines = (k >= 3 && k <= 5) || k == 7;
+    o.arrangement = k >= 6;
     Reply r;
     fault = Trace(JG, o, r);
     if (!fault.empty()) break;
+    if (o.arrangement) {
+      // The lines of the union's outline, in its order and directions.
+      TraceOptions u = o;
+      u.arrangement = false;
+      Reply union_;
+      fault = Trace(JG, u, union_);
+      if (fault.empty() && !SameLines(r.all, union_.all)) fault = "not the union's lines";
+    }
     if (o.merge || o.outline) {
       std::set<Step> written;
       fault = StepsOnce(r.all, written);
