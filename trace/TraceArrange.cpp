@@ -240,7 +240,8 @@ class TArrange {
       y1 = std::max(y1, y[0]);
     }
     static constexpr double kCells = 1048575.0;  // 2^20 - 1
-    // Per unit; a span that overflows or is empty takes the cells of its half.
+    // Cells per unit, taken through halves so that no difference overflows;
+    // an empty span puts every solid in cell 0.
     const auto scale = [](double lo, double hi) {
       const double span = hi / 2.0 - lo / 2.0;
       return span > 0.0 && std::isfinite(span) ? kCells / 2.0 / span : 0.0;
