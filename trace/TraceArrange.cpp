@@ -378,9 +378,8 @@ class TArrange {
       const TPoint a = arr_.nodes.At(p.from), b = arr_.nodes.At(p.to);
       const TPoint u = arr_.nodes.At(g.from), v = arr_.nodes.At(h.from);
       // The direction scaled by a power of two, so that no product overflows.
-      int exp = 0;
-      std::frexp(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])), &exp);
-      const double dx = std::ldexp(b[0] - a[0], -exp), dy = std::ldexp(b[1] - a[1], -exp);
+      const double k = PowerOfTwoUnit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
+      const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
       const double d = (v[0] - u[0]) * dx + (v[1] - u[1]) * dy;
       return d != 0.0 ? d > 0.0 : e < f;
     });

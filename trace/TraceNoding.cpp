@@ -79,16 +79,6 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
   return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }
 
-// The power of two that brings m (a magnitude) into [1/2, 1), for ratios of
-// products that would overflow or lose digits below the normal range; 1 for
-// zero and for what is not finite.
-double Unit(double m) {
-  if (!(m > 0.0) || !std::isfinite(m)) return 1.0;
-  int e = 0;
-  std::frexp(m, &e);
-  return std::ldexp(1.0, -e);
-}
-
 // A straight segment between two representatives: the pieces with the same
 // two are one segment, noded once.
 struct TSegment {
@@ -276,7 +266,7 @@ TPoint CrossingPoint(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
   const TPoint from = sa, to = sb;
   // All four scaled by one power of two, which leaves the place as it is
   // and keeps the areas of huge coordinates finite.
-  const double k = Unit(std::max({std::fabs(la[0]), std::fabs(la[1]), std::fabs(lb[0]),
+  const double k = PowerOfTwoUnit(std::max({std::fabs(la[0]), std::fabs(la[1]), std::fabs(lb[0]),
                                   std::fabs(lb[1]), std::fabs(sa[0]), std::fabs(sa[1]),
                                   std::fabs(sb[0]), std::fabs(sb[1])}));
   for (TPoint* p : {&la, &lb, &sa, &sb}) {
@@ -485,7 +475,7 @@ class TNoder {
   // which a huge segment's other end would round away.
   static bool Inside(const TPoint& a, const TPoint& b, const TPoint& p, double& cross, double& len,
                      double& k) {
-    k = Unit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
+    k = PowerOfTwoUnit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
     const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
     const double len2 = dx * dx + dy * dy;
     const double dot = (p[0] - a[0]) * k * dx + (p[1] - a[1]) * k * dy;
@@ -590,7 +580,7 @@ class TNoder {
     for (size_t s = 0; s < seg_.size(); ++s) {
       const auto b = along.begin() + at[s], e = along.begin() + at[s + 1];
       const TPoint a0 = At(seg_[s].a), b0 = At(seg_[s].b);
-      const double k = Unit(std::max(std::fabs(b0[0] - a0[0]), std::fabs(b0[1] - a0[1])));
+      const double k = PowerOfTwoUnit(std::max(std::fabs(b0[0] - a0[0]), std::fabs(b0[1] - a0[1])));
       const double dx = (b0[0] - a0[0]) * k, dy = (b0[1] - a0[1]) * k;
       std::sort(b, e, [&](uint32_t m, uint32_t n) {
         const TPoint& p = At(m);

@@ -145,6 +145,16 @@ inline bool SamePoint(double ax, double ay, double bx, double by) {
 // The cross product a x b.
 inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
+// The power of two that brings m (a magnitude) into [1/2, 1): points scaled
+// by it keep every sign and ratio, and their products neither overflow nor
+// lose digits below the normal range; 1 for zero and for what is not finite.
+inline double PowerOfTwoUnit(double m) {
+  if (!(m > 0.0) || !std::isfinite(m)) return 1.0;
+  int e = 0;
+  std::frexp(m, &e);
+  return std::ldexp(1.0, -e);
+}
+
 // The cross product (b - a) x (p - a): p's distance from the line through a
 // and b times the length of b - a, positive where p lies left of a -> b. In
 // double, the form every pass computes; Orientation gives its exact sign.

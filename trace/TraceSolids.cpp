@@ -332,11 +332,10 @@ TPolygonSides PolygonSides(const double* x, const double* y, int n) {
   const double* px = x;
   const double* py = y;
   if (far > 0x1p500) {
-    int e = 0;
-    std::frexp(far, &e);
+    const double k = PowerOfTwoUnit(far);
     for (int i = 0; i < n; ++i) {
-      sx[i] = std::ldexp(x[i], -e);
-      sy[i] = std::ldexp(y[i], -e);
+      sx[i] = x[i] * k;
+      sy[i] = y[i] * k;
     }
     px = sx;
     py = sy;
