@@ -17,6 +17,7 @@
 #include "TracePasses.h"
 #include "TracePredicates.h"
 #include "TraceRaw.h"
+#include "TraceRuns.h"
 #include "TraceSpatial.h"
 
 namespace {
@@ -390,9 +391,11 @@ class TArrange {
   // only, for the colour borders also those with two colours seen. Edges
   // that one piece gives in turn along it, kept with the same two sides
   // seen, are one line again, except where another piece on that line ends
-  // between them; for the join, all that one piece gives in turn.
+  // between them; for the join, all that one piece gives in turn, and then
+  // the lines are joined where they meet (Join).
   void Extract(const TArrLabels& labels) {
     std::vector<TTraceSeg> out;
+    std::vector<std::array<uint32_t, 2>> at;  // per line, the representatives of its ends
     const std::vector<TArrEdge>& edges = arr_.edges;
     int64_t lastLeft = 0, lastRight = 0;
     uint32_t last = UINT32_MAX;
@@ -406,6 +409,7 @@ class TArrange {
         const TPoint& b = arr_.nodes.At(g.to);
         out.back().x2 = b[0];
         out.back().y2 = b[1];
+        at.back()[1] = g.to;
         continue;
       }
       const TPoint& a = arr_.nodes.At(g.from);
@@ -414,14 +418,109 @@ class TArrange {
       const bool inLeft = labels.Left(e).count > 0, inRight = labels.Right(e).count > 0;
       const int8_t side = inLeft == inRight ? 0 : inLeft ? 1 : -1;
       out.push_back(TTraceSeg{a[0], a[1], b[0], b[1], src.index, src.kind, side});
+      at.push_back({g.from, g.to});
       last = e;
       lastLeft = left;
       lastRight = right;
     }
     assert(colours_ || Closed(labels));
+    if (join_) Join(out, at);
     trace_.segs = std::move(out);
     vexa::Release(trace_.roundEdges);
     trace_.form = TTrace::TForm::kFlat;
+  }
+
+  // Whether a run from r that reaches the representative n goes on into a
+  // line from n to the representative g: g lies beyond n, and n within the
+  // tolerance of the line the run would become, from r to g.
+  bool GoesOn(const TPoint& r, uint32_t n, uint32_t g) const {
+    const TPoint& p = arr_.nodes.At(n);
+    const TPoint& q = arr_.nodes.At(g);
+    const double len = std::hypot(q[0] - r[0], q[1] - r[1]);
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    if ((p[0] - r[0]) * (q[0] - p[0]) + (p[1] - r[1]) * (q[1] - p[1]) <= 0.0) return false;
+    return OnLine(r[0], r[1], q[0], q[1], len, p[0], p[1]);
+  }
+
+  // The join of the lines read from the arrangement, on the representatives
+  // of their ends. From each line in the order written that no run has taken
+  // yet, a run goes on at its end, then back at its start: at the
+  // representative it has reached, into the first line in that order, not
+  // yet taken and on the same layer, that ends there and goes on along the
+  // line the run becomes (GoesOn, from the run's other end). A run becomes
+  // one line where its first line stands, in that line's direction, with its
+  // solid; a run that strays from that line by more than the tolerance
+  // somewhere is cut into its longest straight stretches (TraceRuns.h). No
+  // two lines that go on from one representative along one line stay apart
+  // unless a line before them in the order went on there instead.
+  void Join(std::vector<TTraceSeg>& lines, const std::vector<std::array<uint32_t, 2>>& at) const {
+    const size_t n = lines.size(), nodes = arr_.nodes.Size();
+    // Per representative, the line ends there, 2 i + w for end w of line i,
+    // in the order of the lines.
+    std::vector<uint32_t> start(nodes + 1, 0);
+    for (const std::array<uint32_t, 2>& a : at) {
+      ++start[a[0] + 1];
+      ++start[a[1] + 1];
+    }
+    for (size_t k = 0; k < nodes; ++k) start[k + 1] += start[k];
+    std::vector<uint32_t> endAt(start.back());
+    {
+      std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+      for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t w = 0; w < 2; ++w) endAt[fill[at[i][w]]++] = 2 * i + w;
+      }
+    }
+    std::vector<uint8_t> taken(n, 0);
+    // The end of the first line not yet taken, on the layer of line i,
+    // that ends at representative m and goes on from r; UINT32_MAX for none.
+    const auto next = [&](uint32_t i, const TPoint& r, uint32_t m) {
+      for (uint32_t k = start[m]; k < start[m + 1]; ++k) {
+        const uint32_t end = endAt[k], j = end / 2;
+        if (taken[j] || !trace_.OneLayer(lines[i].Source(), lines[j].Source())) continue;
+        if (GoesOn(r, m, at[j][1 - end % 2])) return end;
+      }
+      return UINT32_MAX;
+    };
+    std::vector<TTraceSeg> out;
+    out.reserve(n);
+    TRun run, behind;  // line, and whether it runs against the run
+    for (uint32_t i = 0; i < n; ++i) {
+      if (taken[i]) continue;
+      taken[i] = 1;
+      run.assign(1, {static_cast<int32_t>(i), false});
+      behind.clear();
+      uint32_t head = at[i][0], tail = at[i][1];
+      for (uint32_t end; (end = next(i, arr_.nodes.At(head), tail)) != UINT32_MAX;) {
+        taken[end / 2] = 1;
+        run.push_back({static_cast<int32_t>(end / 2), end % 2 == 1});
+        tail = at[end / 2][1 - end % 2];
+      }
+      for (uint32_t end; (end = next(i, arr_.nodes.At(tail), head)) != UINT32_MAX;) {
+        taken[end / 2] = 1;
+        behind.push_back({static_cast<int32_t>(end / 2), end % 2 == 0});
+        head = at[end / 2][1 - end % 2];
+      }
+      run.insert(run.begin(), behind.rbegin(), behind.rend());
+      if (run.size() == 1) {
+        out.push_back(lines[i]);
+      } else if (StraightRun(lines, run, 0, run.size())) {
+        TTraceSeg joined = lines[i];
+        const TPoint& a = arr_.nodes.At(head);
+        const TPoint& b = arr_.nodes.At(tail);
+        joined.x1 = a[0];
+        joined.y1 = a[1];
+        joined.x2 = b[0];
+        joined.y2 = b[1];
+        out.push_back(joined);
+      } else {
+        for (size_t s = 0; s < run.size();) {
+          const size_t e = StraightEnd(lines, run, s);
+          out.push_back(RunLine(lines, run, s, e));
+          s = e;
+        }
+      }
+    }
+    lines = std::move(out);
   }
 
   TTrace& trace_;

@@ -11,7 +11,8 @@
 //     by angle round each representative, and for each face which solids
 //     cover it, propagated from face to face across the edges;
 //   extraction (TraceArrange.cpp): the edges kept, read from the labels of
-//     their two faces.
+//     their two faces, and with the join, the lines made of them joined
+//     where they go on from a representative they share along one line.
 //
 // After the noding, equal means equal representatives and the same edge
 // means the same key; nothing later asks "within the tolerance?" again.

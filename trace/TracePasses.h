@@ -76,11 +76,17 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // or the colour seen (for the colour borders) differs on its two sides.
 // Edges kept one after another along the piece that gives them first, seeing
 // the same on their sides, are one line unless another piece on that line
-// ends between them; before the join (TraceJoin, which runs next), all the
-// edges kept one after another along the piece that gives them first are one
-// line, so that what a piece's line splits off it comes whole to the join.
-// Coordinates are the representatives'; each line keeps the direction and
-// the solid of the first piece that gives it.
+// ends between them. With join, the pass joins its own lines, on the
+// representatives, and TraceJoin does not run after it: all the edges kept
+// one after another along the piece that gives them first are one line, and
+// then, from each line in the order written, a run goes on at each
+// representative it reaches into the first line in that order, on the same
+// layer, that ends there and goes on along the line the run becomes (the
+// representative within 1e-10 of it); a run that strays from that line by
+// more than 1e-10 is cut into its longest straight stretches, as TraceJoin
+// cuts them. Coordinates are the representatives'; each line keeps the
+// direction and the solid of the first piece that gives it, a joined one
+// those of the first line of its run.
 bool TraceArrangeTakes(const TTrace& trace);
 void TraceArrange(TTrace& trace, bool colours, bool join);
 

@@ -530,9 +530,12 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   trace.sourceLayers = options.sourceLayers;
   // A diagonal divides its quadrilateral: the outline never has it.
   if (options.diagonals && !outline) TraceDiagonals(trace);
+  // The arrangement joins its own lines.
+  bool joined = false;
   if (options.merge || outline) {
     if (outline && options.arrangement && TraceArrangeTakes(trace)) {
       TraceArrange(trace, options.colours, options.join);
+      joined = options.join;
     } else if (outline) {
       TraceUnite(trace, options.colours);
     } else {
@@ -541,7 +544,7 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   } else {
     TraceDedupe(trace);
   }
-  if (options.join) TraceJoin(trace);
+  if (options.join && !joined) TraceJoin(trace);
   if (options.polylines) TraceChain(trace);
   return trace;
 }

@@ -12,6 +12,8 @@
 //   - merge: the steps written are the steps of the solids' edges;
 //   - outline: they are the steps with a solid's area on one side only;
 //     from the arrangement, the very lines of the union, in its order;
+//   - join (the outline from the arrangement): no two lines that go on
+//     from one point along one line stay apart;
 //   - polylines: every block runs end to end through points where exactly
 //     two written lines meet, and the blocks and plain lines together are
 //     the lines written without the option.
@@ -177,6 +179,7 @@ inline std::string Name(const TraceOptions& o) {
   if (o.merge) n += " merge";
   if (o.outline) n += " outline";
   if (o.polylines) n += " polylines";
+  if (o.join) n += " join";
   if (o.arrangement) n += " arrangement";
   return n.empty() ? " default" : n;
 }
@@ -227,12 +230,37 @@ inline std::string CheckPolylines(const Reply& chained, const Reply& plain) {
   return {};
 }
 
-// Checks the options on the tiling of the seed: every set of them, or only
-// the set numbered `only` (0 to 5); empty, or the fault with the tiling.
+// Two lines meet end to end along one line: they share an end point, and
+// their far ends lie on opposite sides of it on one line.
+inline std::string Unjoined(const std::vector<Line>& lines) {
+  std::map<Point, std::vector<std::pair<Point, size_t>>> far;  // per end point, the far ends
+  for (size_t i = 0; i < lines.size(); ++i) {
+    far[lines[i].a].push_back({lines[i].b, i});
+    far[lines[i].b].push_back({lines[i].a, i});
+  }
+  for (const auto& [p, ends] : far) {
+    for (size_t i = 0; i < ends.size(); ++i) {
+      for (size_t j = i + 1; j < ends.size(); ++j) {
+        const int64_t ax = ends[i].first.first - p.first, ay = ends[i].first.second - p.second;
+        const int64_t bx = ends[j].first.first - p.first, by = ends[j].first.second - p.second;
+        if (ax * by - ay * bx == 0 && ax * bx + ay * by < 0) {
+          return "lines " + std::to_string(ends[i].second) + " and " + std::to_string(ends[j].second) +
+                 " meet end to end at " + std::to_string(p.first) + "," + std::to_string(p.second);
+        }
+      }
+    }
+  }
+  return {};
+}
+
 // The option sets CheckTiling tries: plain, merge, outline, then each with
 // polylines (the outline also with diagonals), then the outline from the
-// arrangement, alone and with polylines.
-constexpr int kTilingOptionSets = 8;
+// arrangement, alone, with polylines and with the join.
+constexpr int kTilingOptionSets = 9;
+
+// Checks the options on the tiling of the seed: every set of them, or only
+// the set numbered `only` (below kTilingOptionSets); empty, or the fault
+// with the tiling.
 
 inline std::string CheckTiling(uint64_t seed, int only = -1) {
   TJGdata JG;
@@ -274,10 +302,11 @@ inline std::string CheckTiling(uint64_t seed, int only = -1) {
     o.diagonals = k == 5;  // no effect with the outline
     o.polylines = (k >= 3 && k <= 5) || k == 7;
     o.arrangement = k >= 6;
+    o.join = k == 8;
     Reply r;
     fault = Trace(JG, o, r);
     if (!fault.empty()) break;
-    if (o.arrangement) {
+    if (o.arrangement && !o.join) {
       // The lines of the union's outline, in its order and directions.
       TraceOptions u = o;
       u.arrangement = false;
@@ -295,6 +324,7 @@ inline std::string CheckTiling(uint64_t seed, int only = -1) {
         fault = "the lines are not the pieces filled on one side only";
       }
     }
+    if (fault.empty() && o.join) fault = Unjoined(r.all);
     if (fault.empty() && o.polylines) {
       TraceOptions without = o;
       without.polylines = false;

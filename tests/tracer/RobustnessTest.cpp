@@ -6,10 +6,12 @@
 // the options keep pieces apart.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "TracePieceChecks.h"
 #include "TracerTestUtil.h"
@@ -19,6 +21,7 @@ namespace {
 using tracer_test::AddCircle;
 using tracer_test::AddQuad;
 using tracer_test::AddRing;
+using tracer_test::AddTri;
 
 struct TScene {
   const char* name;
@@ -141,7 +144,7 @@ TEST(TraceRobustness, HardScenesTraceSoundly) {
 // goes on from the one before within the tolerance, but the whole side does
 // not, so the join cuts it once near the turn. The stretch before the turn
 // is thousands of pieces long, which the join must not look over once per
-// piece.
+// piece. The same from the arrangement, which joins its own lines.
 TEST(TraceRobustness, JoinCutsALongSideThatTurnsWithinTheTolerance) {
   constexpr int kHalf = 3000;
   constexpr double kTurn = 5e-11;
@@ -149,20 +152,53 @@ TEST(TraceRobustness, JoinCutsALongSideThatTurnsWithinTheTolerance) {
   JG.S_Init();
   auto top = [&](int x) { return 10.0 + (x > kHalf ? (x - kHalf) * kTurn : 0.0); };
   for (int i = 0; i < 2 * kHalf; ++i) AddQuad(JG, i, 0, i + 1, 0, i + 1, top(i + 1), i, top(i));
-  const trace_check::Pieces p =
-      trace_check::CollectPieces(JG, TraceSolids(JG, {.outline = true, .join = true}));
-  ASSERT_EQ(p.lines.size(), 5u);  // the bottom, two ends, the top in two
-  int topLines = 0;
-  for (const TTraceSeg& s : p.lines) {
-    if (std::min(s.y1, s.y2) < 5.0) continue;
-    ++topLines;
-    // Each lies along the top within the tolerance at the turn.
-    const double a = std::min(s.x1, s.x2), b = std::max(s.x1, s.x2);
-    if (a < kHalf && b > kHalf) {
-      const double at = s.y1 + (s.y2 - s.y1) * (kHalf - s.x1) / (s.x2 - s.x1);
-      EXPECT_LE(std::fabs(at - 10.0), 1e-10) << trace_check::Describe(s);
+  for (const bool arrangement : {false, true}) {
+    SCOPED_TRACE(arrangement ? "arrangement" : "union");
+    const trace_check::Pieces p = trace_check::CollectPieces(
+        JG, TraceSolids(JG, {.outline = true, .join = true, .arrangement = arrangement}));
+    ASSERT_EQ(p.lines.size(), 5u);  // the bottom, two ends, the top in two
+    int topLines = 0;
+    for (const TTraceSeg& s : p.lines) {
+      if (std::min(s.y1, s.y2) < 5.0) continue;
+      ++topLines;
+      // Each lies along the top within the tolerance at the turn.
+      const double a = std::min(s.x1, s.x2), b = std::max(s.x1, s.x2);
+      if (a < kHalf && b > kHalf) {
+        const double at = s.y1 + (s.y2 - s.y1) * (kHalf - s.x1) / (s.x2 - s.x1);
+        EXPECT_LE(std::fabs(at - 10.0), 1e-10) << trace_check::Describe(s);
+      }
     }
+    EXPECT_EQ(topLines, 2);
   }
-  EXPECT_EQ(topLines, 2);
+}
+
+// 72 triangles of two colours in turn round one point, their far corners
+// the whole points of a square's sides: every radius is a border, and the
+// join of the arrangement makes each two opposite ones a diameter across the
+// point where all 72 meet (however many meet there), and each side of the
+// square one line through the points where radii meet it.
+TEST(TraceRobustness, ArrangementJoinGoesOnWhereManyBordersMeet) {
+  std::vector<std::array<int, 2>> corner;
+  for (int k = -9; k < 9; ++k) corner.push_back({k, -9});
+  for (int k = -9; k < 9; ++k) corner.push_back({9, k});
+  for (int k = 9; k > -9; --k) corner.push_back({k, 9});
+  for (int k = 9; k > -9; --k) corner.push_back({-9, k});
+  TJGdata JG;
+  JG.S_Init();
+  for (size_t k = 0; k < corner.size(); ++k) {
+    const std::array<int, 2>& a = corner[k];
+    const std::array<int, 2>& b = corner[(k + 1) % corner.size()];
+    AddTri(JG, 0, 0, a[0], a[1], b[0], b[1]);
+    JG.EntSld3[JG.EntSld3N - 1].att.Col = 2 + static_cast<int32_t>(k % 2);
+  }
+  const trace_check::Pieces p = trace_check::CollectPieces(
+      JG, TraceSolids(JG, {.outline = true, .colours = true, .join = true, .arrangement = true}));
+  EXPECT_EQ(p.lines.size(), 36u + 4u);
+  EXPECT_EQ(trace_check::FindUnjoined(p, 1e-9), "");
+  int diameters = 0;
+  for (const TTraceSeg& s : p.lines) {
+    if (s.x1 == -s.x2 && s.y1 == -s.y2) ++diameters;
+  }
+  EXPECT_EQ(diameters, 36);
 }
 }  // namespace
