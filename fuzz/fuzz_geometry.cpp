@@ -23,8 +23,10 @@
 //            (polygons only, whole coordinates within 32 of 0), bit 4 with
 //            the arrangement (the outline and colour borders of a selection
 //            of triangles and quadrilaterals read from the noded, labelled
-//            arrangement instead of the union; the other sets, and a
-//            selection with round solids, are traced as without it);
+//            arrangement instead of the union, and the merge of any
+//            selection from the arrangement noded without crossings; the
+//            other sets, and the outline of a selection with round solids,
+//            are traced as without it);
 //   then solids, each a kind byte k and an attribute byte a, then its values:
 //     k % 8: 0-2 quadrilateral (8 coordinates), 3-4 triangle (6), 5 circle
 //            solid, 6 ring-1, 7 ring-2 (centre 2 coordinates, radius, flatness,

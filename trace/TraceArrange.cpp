@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,26 +146,160 @@ class TSolidLocator {
   std::vector<uint32_t> big_;
 };
 
+// The line ends at each representative, for the join: per representative
+// the ends there, 2 i + w for end w of line i, in the order of the lines.
+// Near gives those a run may go on into: all of them where few lines end
+// there; where many do, only the lines whose far ends lie near the
+// direction opposite the run's (the angle that the tolerance allows the
+// shorter of the two, with room to spare), and every line short enough that
+// its angle may be wide, so that each run through a point where thousands
+// of lines meet is compared with a few of them.
+class TLineEnds {
+ public:
+  TLineEnds(const TNodeTable& nodes, const std::vector<std::array<uint32_t, 2>>& at)
+      : nodes_(nodes), at_(at) {
+    const size_t count = nodes.Size();
+    start_.assign(count + 1, 0);
+    for (const std::array<uint32_t, 2>& a : at) {
+      ++start_[a[0] + 1];
+      ++start_[a[1] + 1];
+    }
+    for (size_t k = 0; k < count; ++k) start_[k + 1] += start_[k];
+    end_.resize(start_.back());
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (uint32_t i = 0; i < at.size(); ++i) {
+      for (uint32_t w = 0; w < 2; ++w) end_[fill[at[i][w]]++] = 2 * i + w;
+    }
+  }
+
+  // The ends at representative m that a run from r may go on into, in the
+  // order of the lines, into out.
+  void Near(uint32_t m, const TPoint& r, std::vector<uint32_t>& out) const {
+    out.clear();
+    const uint32_t b = start_[m], e = start_[m + 1];
+    if (e - b <= kFew) {
+      out.assign(end_.begin() + b, end_.begin() + e);
+      return;
+    }
+    const TFan& fan = FanOf(m);
+    const TPoint& p = nodes_.At(m);
+    double window = 0.0;
+    const double toward = Angle(p, r, window);
+    if (window > kNarrow || !std::isfinite(toward)) {
+      out.assign(end_.begin() + b, end_.begin() + e);
+      return;
+    }
+    out = fan.wide;
+    // Narrow against narrow: within the wider of their windows, kNarrow at
+    // the most, of the direction opposite the run's.
+    const double lo = toward + kPi - kNarrow, hi = toward + kPi + kNarrow;
+    for (const double turn : {0.0, -kTwoPi, kTwoPi}) {
+      const auto from = std::lower_bound(fan.narrow.begin(), fan.narrow.end(),
+                                         std::pair<double, uint32_t>{lo + turn, 0});
+      for (auto it = from; it != fan.narrow.end() && it->first <= hi + turn; ++it) {
+        out.push_back(it->second);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  // Up to this many ends at a representative are all looked at.
+  static constexpr uint32_t kFew = 64;
+  // A window wider than this (a line shorter than about 1e-4) is wide.
+  static constexpr double kNarrow = 1e-6;
+
+  // The angle of the direction from p to q, and the window of angles within
+  // which the tolerance's reach, twice over, could still see a line from p
+  // to q go on along another (sin of the angle at most 4 tolerances over
+  // its length), with a margin for the roundings of atan2.
+  static double Angle(const TPoint& p, const TPoint& q, double& window) {
+    const double dx = q[0] - p[0], dy = q[1] - p[1], len = std::hypot(dx, dy);
+    window = len > 0.0 && std::isfinite(len) ? std::asin(std::min(1.0, 4.0 * kTol / len)) + 1e-9
+                                             : kPi;
+    return std::atan2(dy, dx);
+  }
+
+  // The ends at a representative where many meet: those of wide windows, in
+  // order, and the others by the angle of their far ends.
+  struct TFan {
+    std::vector<uint32_t> wide;
+    std::vector<std::pair<double, uint32_t>> narrow;
+  };
+  const TFan& FanOf(uint32_t m) const {
+    auto found = fans_.find(m);
+    if (found != fans_.end()) return found->second;
+    TFan& fan = fans_[m];
+    const TPoint& p = nodes_.At(m);
+    for (uint32_t k = start_[m]; k < start_[m + 1]; ++k) {
+      const uint32_t end = end_[k];
+      double window = 0.0;
+      const double angle = Angle(p, nodes_.At(at_[end / 2][1 - end % 2]), window);
+      if (window > kNarrow || !std::isfinite(angle)) {
+        fan.wide.push_back(end);
+      } else {
+        fan.narrow.push_back({angle, end});
+      }
+    }
+    std::sort(fan.narrow.begin(), fan.narrow.end());
+    return fan;
+  }
+
+  const TNodeTable& nodes_;
+  const std::vector<std::array<uint32_t, 2>>& at_;
+  std::vector<uint32_t> start_, end_;
+  mutable std::unordered_map<uint32_t, TFan> fans_;
+};
+
 class TArrange {
  public:
-  TArrange(TTrace& trace, bool colours, bool join)
-      : trace_(trace), JG_(*trace.store), solids_(JG_), colours_(colours), join_(join) {}
+  // What is read from the arrangement: the outline, the colour borders, or
+  // (merge) every edge.
+  enum class TRead : uint8_t { kOutline, kColours, kMerge };
+
+  TArrange(TTrace& trace, TRead read, bool join)
+      : trace_(trace),
+        JG_(*trace.store),
+        solids_(JG_),
+        colours_(read == TRead::kColours),
+        merge_(read == TRead::kMerge),
+        join_(join) {}
 
   void Run() {
     Pieces();
-    NodePieces(arr_, pieces_);
-    std::vector<uint64_t> rank;
-    if (colours_) Paint(rank);
-    const TArrLabels labels = Label(colours_ ? &rank : nullptr);
+    // The merge splits pieces where others end on them, never where they
+    // cross.
+    NodePieces(arr_, pieces_, !merge_);
+    TArrLabels labels;
+    if (!merge_) {
+      std::vector<uint64_t> rank;
+      if (colours_) Paint(rank);
+      labels = Label(colours_ ? &rank : nullptr);
+    }
     Extract(labels);
   }
 
  private:
-  // Every side of every triangle and quadrilateral with area, in order,
-  // its end points made representatives in that order; a side whose two
-  // end points have one representative is a point, and drops out.
+  // The arrangement's solids: the triangles and quadrilaterals
+  // (TPolygonSolids), then for the merge each straight edge of a round
+  // solid, as one of its own, in the order of the trace's round edges.
+  uint32_t Solids() const {
+    return static_cast<uint32_t>(solids_.Size() + (merge_ ? trace_.roundEdges.size() : 0));
+  }
+  TTraceSource SourceOf(uint32_t solid) const {
+    return solid < solids_.Size() ? solids_.Source(solid)
+                                  : trace_.roundEdges[solid - solids_.Size()].Source();
+  }
+
+  // For the outline and the colour borders, every side of every triangle
+  // and quadrilateral with area; for the merge, every raw straight piece
+  // (the diagonals too, where the trace has them, and the round solids'
+  // edges). Taken solid by solid in the spatial order, their end points made
+  // representatives in that order; a piece whose two end points have one
+  // representative is a point, and drops out.
   void Pieces() {
-    used_.assign(solids_.Size(), 0);
+    used_.assign(Solids(), 0);
     // Three sides a triangle, four a quadrilateral (and two more where its
     // sides cross, which few do).
     vexa::ReserveLarge(pieces_, 3 * UsedCount(JG_.EntSld3, JG_.EntSld3N) +
@@ -198,56 +333,73 @@ class TArrange {
     // they are then made representatives in order, as one at a time.
     constexpr size_t kBatch = 32;
     TTraceSeg batch[kBatch];
+    uint32_t batchSolid[kBatch];
     size_t inBatch = 0;
     const auto take = [&] {
       for (size_t k = 0; k < inBatch; ++k) {
         const TTraceSeg& p = batch[k];
         const uint32_t from = node(p.x1, p.y1), to = node(p.x2, p.y2);
         if (from == to) continue;
-        const uint32_t s = solids_.Of(p.Source());
+        const uint32_t s = batchSolid[k];
         used_[s] = 1;
         pieces_.push_back(TArrPiece{from, to, s, p.side});
       }
       inBatch = 0;
     };
+    const auto add = [&](const TTraceSeg& p, uint32_t solid) {
+      nodes.Prefetch(p.x1, p.y1);
+      batch[inBatch] = p;
+      batchSolid[inBatch++] = solid;
+      if (inBatch == kBatch) take();
+    };
     for (const uint32_t solid : SpatialOrder()) {
-      ForEachPolygonPieceOf(JG_, solids_.Source(solid), false, true, [&](const TTraceSeg& p, TSenRef) {
-        if (p.side == 0) return;
-        nodes.Prefetch(p.x1, p.y1);
-        batch[inBatch++] = p;
-        if (inBatch == kBatch) take();
-      });
+      if (solid >= solids_.Size()) {
+        add(trace_.roundEdges[solid - solids_.Size()], solid);
+        continue;
+      }
+      ForEachPolygonPieceOf(JG_, solids_.Source(solid), merge_ && trace_.diagonals, !merge_,
+                            [&](const TTraceSeg& p, TSenRef) {
+                              if (p.side != 0 || merge_) add(p, solid);
+                            });
     }
     take();
   }
 
   // The solids in the order of their first corners along a curve that fills
-  // the drawing's box cell by cell (the Morton order of 2^20 by 2^20 cells),
-  // ties in their own order: the arrangement is made in this order, so that
-  // what lies near in the drawing lies near in its tables, whatever the
-  // order of the selection. The pieces written keep the selection's order.
+  // the box of all corners cell by cell (the Morton order of 2^20 by 2^20
+  // square cells), ties in their own order: the arrangement is made in this
+  // order, so that what lies near in the drawing lies near in its tables,
+  // whatever the order of the selection. The pieces written keep the selection's order.
   std::vector<uint32_t> SpatialOrder() const {
-    const uint32_t n = static_cast<uint32_t>(solids_.Size());
+    const uint32_t n = Solids();
     std::vector<std::array<double, 2>> at(n);
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
     for (uint32_t s = 0; s < n; ++s) {
       double x[4], y[4];
-      solids_.Corners(s, x, y);
+      int corners = 2;
+      if (s < solids_.Size()) {
+        corners = solids_.Corners(s, x, y);
+      } else {
+        const TTraceSeg& e = trace_.roundEdges[s - solids_.Size()];
+        x[0] = e.x1, y[0] = e.y1, x[1] = e.x2, y[1] = e.y2;
+      }
       at[s] = {x[0], y[0]};
-      if (!std::isfinite(x[0]) || !std::isfinite(y[0])) continue;
-      x0 = std::min(x0, x[0]);
-      y0 = std::min(y0, y[0]);
-      x1 = std::max(x1, x[0]);
-      y1 = std::max(y1, y[0]);
+      // The box of every corner: the cells span the drawing.
+      for (int k = 0; k < corners; ++k) {
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k])) continue;
+        x0 = std::min(x0, x[k]);
+        y0 = std::min(y0, y[k]);
+        x1 = std::max(x1, x[k]);
+        y1 = std::max(y1, y[k]);
+      }
     }
     static constexpr double kCells = 1048575.0;  // 2^20 - 1
-    // Cells per unit, taken through halves so that no difference overflows;
-    // an empty span puts every solid in cell 0.
-    const auto scale = [](double lo, double hi) {
-      const double span = hi / 2.0 - lo / 2.0;
-      return span > 0.0 && std::isfinite(span) ? kCells / 2.0 / span : 0.0;
-    };
-    const double sx = scale(x0, x1), sy = scale(y0, y1);
+    // Square cells, the box's larger side over 2^20 - 1, taken through
+    // halves so that no difference overflows; an empty box puts every solid
+    // in cell 0.
+    const double span = std::max(x1 / 2.0 - x0 / 2.0, y1 / 2.0 - y0 / 2.0);
+    const double sx = span > 0.0 && std::isfinite(span) ? kCells / 2.0 / span : 0.0;
+    const double sy = sx;
     const auto cell = [](double v, double lo, double k) {
       const double c = (v / 2.0 - lo / 2.0) * 2.0 * k;
       return c >= 0.0 ? static_cast<uint64_t>(std::min(c, kCells)) : 0;
@@ -300,8 +452,9 @@ class TArrange {
 
   // What is seen on one side of an edge: for the outline whether it is
   // covered, for the colour borders the colour of the last solid there, -1
-  // where none is.
+  // where none is; for the merge, nothing.
   int64_t Seen(const TFaceLabel& l) const {
+    if (merge_) return 0;
     if (l.count == 0) return -1;
     return colours_ ? colour_[l.top] : 0;
   }
@@ -364,7 +517,7 @@ class TArrange {
     const std::vector<TArrEdge>& edges = arr_.edges;
     std::vector<uint32_t> kept;
     for (uint32_t e = 0; e < edges.size(); ++e) {
-      if (Seen(labels.Left(e)) != Seen(labels.Right(e))) kept.push_back(e);
+      if (merge_ || Seen(labels.Left(e)) != Seen(labels.Right(e))) kept.push_back(e);
     }
     std::sort(kept.begin(), kept.end(), [&](uint32_t e, uint32_t f) {
       const TArrEdge& g = edges[e];
@@ -388,11 +541,11 @@ class TArrange {
   }
 
   // The edges kept, in order: for the outline those covered on one side
-  // only, for the colour borders also those with two colours seen. Edges
-  // that one piece gives in turn along it, kept with the same two sides
-  // seen, are one line again, except where another piece on that line ends
-  // between them; for the join, all that one piece gives in turn, and then
-  // the lines are joined where they meet (Join).
+  // only, for the colour borders also those with two colours seen, for the
+  // merge all. Edges that one piece gives in turn along it, kept with the
+  // same two sides seen, are one line again, except where another piece on
+  // that line ends between them; with the join, the lines are then joined
+  // where they meet (Join).
   void Extract(const TArrLabels& labels) {
     std::vector<TTraceSeg> out;
     std::vector<std::array<uint32_t, 2>> at;  // per line, the representatives of its ends
@@ -400,11 +553,10 @@ class TArrange {
     int64_t lastLeft = 0, lastRight = 0;
     uint32_t last = UINT32_MAX;
     for (const uint32_t e : KeptInOrder(labels)) {
-      const int64_t left = Seen(labels.Left(e)), right = Seen(labels.Right(e));
+      const int64_t left = merge_ ? 0 : Seen(labels.Left(e)), right = merge_ ? 0 : Seen(labels.Right(e));
       const TArrEdge& g = edges[e];
-      // With the join, every such edge goes on along its piece's line.
       if (last != UINT32_MAX && edges[last].piece == g.piece && edges[last].to == g.from &&
-          (join_ || (left == lastLeft && right == lastRight && !LineEnds(g.piece, g.from)))) {
+          left == lastLeft && right == lastRight && !LineEnds(g.piece, g.from)) {
         last = e;
         const TPoint& b = arr_.nodes.At(g.to);
         out.back().x2 = b[0];
@@ -414,8 +566,9 @@ class TArrange {
       }
       const TPoint& a = arr_.nodes.At(g.from);
       const TPoint& b = arr_.nodes.At(g.to);
-      const TTraceSource src = solids_.Source(pieces_[g.piece].solid);
-      const bool inLeft = labels.Left(e).count > 0, inRight = labels.Right(e).count > 0;
+      const TTraceSource src = SourceOf(pieces_[g.piece].solid);
+      const bool inLeft = !merge_ && labels.Left(e).count > 0;
+      const bool inRight = !merge_ && labels.Right(e).count > 0;
       const int8_t side = inLeft == inRight ? 0 : inLeft ? 1 : -1;
       out.push_back(TTraceSeg{a[0], a[1], b[0], b[1], src.index, src.kind, side});
       at.push_back({g.from, g.to});
@@ -423,7 +576,7 @@ class TArrange {
       lastLeft = left;
       lastRight = right;
     }
-    assert(colours_ || Closed(labels));
+    assert(colours_ || merge_ || Closed(labels));
     if (join_) Join(out, at);
     trace_.segs = std::move(out);
     vexa::Release(trace_.roundEdges);
@@ -442,42 +595,64 @@ class TArrange {
     return OnLine(r[0], r[1], q[0], q[1], len, p[0], p[1]);
   }
 
+  // Whether the lines from the representative n to f and to g go on along
+  // one line both ways: each far end within the tolerance of the other's
+  // line, on opposite sides of n.
+  bool BothWays(uint32_t n, uint32_t f, uint32_t g) const {
+    const TPoint& p = arr_.nodes.At(n);
+    const TPoint& a = arr_.nodes.At(f);
+    const TPoint& b = arr_.nodes.At(g);
+    const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (!std::isfinite(la + lb) || ax * bx + ay * by >= 0.0) return false;
+    return std::fabs(Cross(ax, ay, bx, by)) <= kTol * std::min(la, lb);
+  }
+
   // The join of the lines read from the arrangement, on the representatives
   // of their ends. From each line in the order written that no run has taken
   // yet, a run goes on at its end, then back at its start: at the
   // representative it has reached, into the first line in that order, not
   // yet taken and on the same layer, that ends there and goes on along the
-  // line the run becomes (GoesOn, from the run's other end). A run becomes
-  // one line where its first line stands, in that line's direction, with its
-  // solid; a run that strays from that line by more than the tolerance
-  // somewhere is cut into its longest straight stretches (TraceRuns.h). No
-  // two lines that go on from one representative along one line stay apart
-  // unless a line before them in the order went on there instead.
+  // line the run becomes (GoesOn, from the run's other end), unless that
+  // line lies both ways on another line there but not on the run's last
+  // (a line far shorter than the tolerance's reach lies on lines at an
+  // angle): it is left to go on along the other. So no two lines that go on
+  // from one representative along one line stay apart unless a line before
+  // them in the order went on there instead. A run becomes one
+  // line where its first line stands, in that line's direction, with its
+  // solid; one that strays from that line by more than the tolerance
+  // somewhere (a slow turn over many lines) is cut into its longest straight
+  // stretches (TraceRuns.h).
   void Join(std::vector<TTraceSeg>& lines, const std::vector<std::array<uint32_t, 2>>& at) const {
-    const size_t n = lines.size(), nodes = arr_.nodes.Size();
-    // Per representative, the line ends there, 2 i + w for end w of line i,
-    // in the order of the lines.
-    std::vector<uint32_t> start(nodes + 1, 0);
-    for (const std::array<uint32_t, 2>& a : at) {
-      ++start[a[0] + 1];
-      ++start[a[1] + 1];
-    }
-    for (size_t k = 0; k < nodes; ++k) start[k + 1] += start[k];
-    std::vector<uint32_t> endAt(start.back());
-    {
-      std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-      for (uint32_t i = 0; i < n; ++i) {
-        for (uint32_t w = 0; w < 2; ++w) endAt[fill[at[i][w]]++] = 2 * i + w;
-      }
-    }
+    const size_t n = lines.size();
+    const TLineEnds ends(arr_.nodes, at);
     std::vector<uint8_t> taken(n, 0);
+    std::vector<uint32_t> near, others;
+    const auto far = [&](uint32_t end) { return at[end / 2][1 - end % 2]; };
     // The end of the first line not yet taken, on the layer of line i,
-    // that ends at representative m and goes on from r; UINT32_MAX for none.
-    const auto next = [&](uint32_t i, const TPoint& r, uint32_t m) {
-      for (uint32_t k = start[m]; k < start[m + 1]; ++k) {
-        const uint32_t end = endAt[k], j = end / 2;
+    // that ends at representative m and goes on from r, the run's far end,
+    // where its last line is `last`; UINT32_MAX for none. A line that goes
+    // on both ways along another line there, but not along `last` (a piece
+    // far shorter than the tolerance's reach, which lies on lines at an
+    // angle), is left to that other line.
+    const auto next = [&](uint32_t i, const TPoint& r, uint32_t m, uint32_t last) {
+      ends.Near(m, r, near);
+      const uint32_t lastFar = at[last][0] == m ? at[last][1] : at[last][0];
+      for (const uint32_t end : near) {
+        const uint32_t j = end / 2;
         if (taken[j] || !trace_.OneLayer(lines[i].Source(), lines[j].Source())) continue;
-        if (GoesOn(r, m, at[j][1 - end % 2])) return end;
+        if (!GoesOn(r, m, far(end))) continue;
+        if (!BothWays(m, far(end), lastFar)) {
+          ends.Near(m, arr_.nodes.At(far(end)), others);
+          const bool better = std::any_of(others.begin(), others.end(), [&](uint32_t o) {
+            const uint32_t k = o / 2;
+            return k != j && k != last && !taken[k] &&
+                   trace_.OneLayer(lines[j].Source(), lines[k].Source()) &&
+                   BothWays(m, far(end), far(o));
+          });
+          if (better) continue;
+        }
+        return end;
       }
       return UINT32_MAX;
     };
@@ -490,15 +665,17 @@ class TArrange {
       run.assign(1, {static_cast<int32_t>(i), false});
       behind.clear();
       uint32_t head = at[i][0], tail = at[i][1];
-      for (uint32_t end; (end = next(i, arr_.nodes.At(head), tail)) != UINT32_MAX;) {
+      for (uint32_t end, last = i; (end = next(i, arr_.nodes.At(head), tail, last)) != UINT32_MAX;) {
         taken[end / 2] = 1;
         run.push_back({static_cast<int32_t>(end / 2), end % 2 == 1});
-        tail = at[end / 2][1 - end % 2];
+        tail = far(end);
+        last = end / 2;
       }
-      for (uint32_t end; (end = next(i, arr_.nodes.At(tail), head)) != UINT32_MAX;) {
+      for (uint32_t end, last = i; (end = next(i, arr_.nodes.At(tail), head, last)) != UINT32_MAX;) {
         taken[end / 2] = 1;
         behind.push_back({static_cast<int32_t>(end / 2), end % 2 == 0});
-        head = at[end / 2][1 - end % 2];
+        head = far(end);
+        last = end / 2;
       }
       run.insert(run.begin(), behind.rbegin(), behind.rend());
       if (run.size() == 1) {
@@ -526,7 +703,7 @@ class TArrange {
   TTrace& trace_;
   const TJGdata& JG_;
   const TPolygonSolids solids_;
-  const bool colours_, join_;
+  const bool colours_, merge_, join_;
   TArrangement arr_;
   std::vector<TArrPiece> pieces_;
   std::vector<uint8_t> used_;  // per solid: it gives pieces
@@ -543,5 +720,10 @@ bool TraceArrangeTakes(const TTrace& trace) {
 
 void TraceArrange(TTrace& trace, bool colours, bool join) {
   assert(TraceArrangeTakes(trace) && trace.store != nullptr);
-  TArrange(trace, colours, join).Run();
+  TArrange(trace, colours ? TArrange::TRead::kColours : TArrange::TRead::kOutline, join).Run();
+}
+
+void TraceArrangeMerge(TTrace& trace, bool join) {
+  assert(trace.form == TTrace::TForm::kRaw && trace.store != nullptr);
+  TArrange(trace, TArrange::TRead::kMerge, join).Run();
 }

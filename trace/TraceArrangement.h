@@ -11,7 +11,8 @@
 //     by angle round each representative, and for each face which solids
 //     cover it, propagated from face to face across the edges;
 //   extraction (TraceArrange.cpp): the edges kept, read from the labels of
-//     their two faces, and with the join, the lines made of them joined
+//     their two faces (for the merge, every edge of an arrangement noded
+//     without its crossings, and no labels), and with the join, the lines made of them joined
 //     where they go on from a representative they share along one line.
 //
 // After the noding, equal means equal representatives and the same edge
@@ -31,7 +32,7 @@ namespace vexa_trace {
 // A straight piece to be noded: a side of a solid, from representative
 // `from` to `to`, whose solid (an index of the caller's, in the selection's
 // order) fills the side `side` of it (+1 left, -1 right, looking from `from`
-// to `to`). The pieces of one solid come together, in the solid's order; the
+// to `to`; 0 where none is asked for, as in the merge). The pieces of one solid come together, in the solid's order; the
 // solids may come in any order (the caller's choice of a fixed one).
 struct TArrPiece {
   uint32_t from, to;
@@ -68,12 +69,13 @@ struct TArrangement {
 };
 
 // The noding: the pieces (whose representatives are in arr.nodes already) are
-// split at every proper crossing of two of them and at every representative
-// that lies within the tolerance of one, away from its ends; the crossings
-// become representatives after every end point, in the order of the pieces
-// that cross. The parts become arr.edges. The pieces of one solid come one
-// after another, so that a side run out and back adds up to no change.
-void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces);
+// split at every representative that lies within the tolerance of one, away
+// from its ends, and with `crossings` at every proper crossing of two of
+// them; the crossings become representatives after every end point, in the
+// order of the pieces that cross. The parts become arr.edges. The pieces of
+// one solid come one after another, so that a side run out and back adds up
+// to no change.
+void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces, bool crossings = true);
 
 // What covers a face of the arrangement.
 struct TFaceLabel {

@@ -301,3 +301,8 @@ void TraceJoin(TTrace& trace) {
   JoinLines(trace);
   JoinArcs(trace);
 }
+
+void TraceJoinArcs(TTrace& trace) {
+  assert(trace.store != nullptr);
+  JoinArcs(trace);
+}

@@ -309,7 +309,8 @@ struct TCrossing {
 
 class TNoder {
  public:
-  TNoder(TArrangement& arr, const std::vector<TArrPiece>& pieces) : arr_(arr), pieces_(pieces) {}
+  TNoder(TArrangement& arr, const std::vector<TArrPiece>& pieces, bool crossings)
+      : arr_(arr), pieces_(pieces), crossings_(crossings) {}
 
   void Run() {
     Segments();
@@ -412,7 +413,8 @@ class TNoder {
                   std::max(a[1], b[1])};
   }
 
-  // Every proper crossing of two segments, found once: in the cell that
+  // The segments filed by cell; then, where crossings split them, every
+  // proper crossing of two segments, found once: in the cell that
   // holds it (both segments are filed there, as it lies on both), or where
   // one of them is long, in the look at all segments. Then each becomes a
   // representative, in the order of the segments that cross, and is a split
@@ -423,6 +425,7 @@ class TNoder {
     segCells_.Fill(seg_.size(), span_, [&](size_t s, auto&& f) {
       return SegmentCells(static_cast<uint32_t>(s), most, f);
     });
+    if (!crossings_) return;
     std::vector<TCrossing> found;
     std::vector<TLocal> local;
     for (size_t b = 0; b < segCells_.Cells(); ++b) {
@@ -700,8 +703,9 @@ class TNoder {
   }
 
   // The noding's promise, checked in debug builds where the edges are few
-  // enough to compare in pairs: no two edges have the same key, and no two
-  // cross except at a representative they share.
+  // enough to compare in pairs: no two edges have the same key, and where
+  // crossings split them, no two cross except at a representative they
+  // share.
   bool Noded() const {
     const std::vector<TArrEdge>& edges = arr_.edges;
     if (edges.size() > 4096) return true;
@@ -711,7 +715,9 @@ class TNoder {
         const TArrEdge& u = edges[i];
         const TArrEdge& v = edges[j];
         if (PairKey(u.from, u.to) == PairKey(v.from, v.to)) return false;
-        if (u.from == v.from || u.from == v.to || u.to == v.from || u.to == v.to) continue;
+        if (!crossings_ || u.from == v.from || u.from == v.to || u.to == v.from || u.to == v.to) {
+          continue;
+        }
         const TPoint a2 = At(v.from), b2 = At(v.to);
         const int o1 = Orientation(a1[0], a1[1], b1[0], b1[1], a2[0], a2[1]);
         const int o2 = Orientation(a1[0], a1[1], b1[0], b1[1], b2[0], b2[1]);
@@ -726,6 +732,7 @@ class TNoder {
 
   TArrangement& arr_;
   const std::vector<TArrPiece>& pieces_;
+  const bool crossings_;
   std::vector<TSegment> seg_;
   TPairChains segChains_;
   std::vector<uint32_t> segOf_;  // per piece
@@ -743,8 +750,8 @@ class TNoder {
 
 }  // namespace
 
-void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces) {
-  TNoder(arr, pieces).Run();
+void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces, bool crossings) {
+  TNoder(arr, pieces, crossings).Run();
 }
 
 }  // namespace vexa_trace

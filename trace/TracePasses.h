@@ -76,19 +76,31 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // or the colour seen (for the colour borders) differs on its two sides.
 // Edges kept one after another along the piece that gives them first, seeing
 // the same on their sides, are one line unless another piece on that line
-// ends between them. With join, the pass joins its own lines, on the
-// representatives, and TraceJoin does not run after it: all the edges kept
-// one after another along the piece that gives them first are one line, and
-// then, from each line in the order written, a run goes on at each
-// representative it reaches into the first line in that order, on the same
-// layer, that ends there and goes on along the line the run becomes (the
-// representative within 1e-10 of it); a run that strays from that line by
-// more than 1e-10 is cut into its longest straight stretches, as TraceJoin
-// cuts them. Coordinates are the representatives'; each line keeps the
-// direction and the solid of the first piece that gives it, a joined one
-// those of the first line of its run.
+// ends between them. With join, the pass joins those lines itself, on the
+// representatives, and TraceJoin does not run after it: from each line in
+// the order written, a run goes on at each representative it reaches into
+// the first line in that order, on the same layer, that ends there and goes
+// on along the line the run becomes (the representative within 1e-10 of
+// it), except a line that lies both ways on another line there but not on
+// the run's (one far shorter than the tolerance's reach, at an angle), which
+// is left to the other; a run that strays from its line by more than 1e-10
+// is cut into its longest straight stretches, as TraceJoin cuts them.
+// Coordinates are the representatives'; each line keeps the direction and
+// the solid of the first piece that gives it, a joined one those of the
+// first line of its run.
 bool TraceArrangeTakes(const TTrace& trace);
 void TraceArrange(TTrace& trace, bool colours, bool join);
+
+// Takes the raw form and gives the flat one: the merge (TraceMerge without
+// outline) read from the arrangement of every raw straight piece, noded at
+// the representatives that lie on the pieces but not at their crossings.
+// Every edge is kept; the edges that one piece gives in turn along it are
+// one line again except where another piece on that line ends between them,
+// and with join they are joined as TraceArrange joins its lines (the
+// elliptic pieces are then joined by TraceJoinArcs). Lines are ordered by
+// the first piece that gives them, then along it; each keeps its direction
+// and solid, its end points the representatives'.
+void TraceArrangeMerge(TTrace& trace, bool join);
 
 // Takes the listed or flat form and gives the flat one. Straight pieces that
 // go on from a common end point along one line (each far end within 1e-10 of
@@ -103,6 +115,9 @@ void TraceArrange(TTrace& trace, bool colours, bool join);
 // become one arc, the whole ellipse (a circle where it is round) when they
 // close. The elliptic pieces become pieces of their own.
 void TraceJoin(TTrace& trace);
+// The join of the elliptic pieces alone, as TraceJoin joins them, after a
+// pass that joined the straight ones itself.
+void TraceJoinArcs(TTrace& trace);
 
 // Takes the listed or flat form and keeps it, adding the chains: pieces whose
 // end points meet within 1e-10 are joined end to end (reversed where needed)

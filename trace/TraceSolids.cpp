@@ -536,6 +536,9 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
     if (outline && options.arrangement && TraceArrangeTakes(trace)) {
       TraceArrange(trace, options.colours, options.join);
       joined = options.join;
+    } else if (!outline && options.arrangement) {
+      TraceArrangeMerge(trace, options.join);
+      joined = options.join;
     } else if (outline) {
       TraceUnite(trace, options.colours);
     } else {
@@ -544,7 +547,13 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   } else {
     TraceDedupe(trace);
   }
-  if (options.join && !joined) TraceJoin(trace);
+  if (options.join) {
+    if (joined) {
+      TraceJoinArcs(trace);
+    } else {
+      TraceJoin(trace);
+    }
+  }
   if (options.polylines) TraceChain(trace);
   return trace;
 }

@@ -11,9 +11,10 @@
 //   - no two written straight lines cover one step (no overlap);
 //   - merge: the steps written are the steps of the solids' edges;
 //   - outline: they are the steps with a solid's area on one side only;
-//     from the arrangement, the very lines of the union, in its order;
-//   - join (the outline from the arrangement): no two lines that go on
-//     from one point along one line stay apart;
+//     from the arrangement, the very lines of the union, in its order (and
+//     of the merge, for the merge);
+//   - join (the outline and the merge from the arrangement): no two lines
+//     that go on from one point along one line stay apart;
 //   - polylines: every block runs end to end through points where exactly
 //     two written lines meet, and the blocks and plain lines together are
 //     the lines written without the option.
@@ -255,8 +256,9 @@ inline std::string Unjoined(const std::vector<Line>& lines) {
 
 // The option sets CheckTiling tries: plain, merge, outline, then each with
 // polylines (the outline also with diagonals), then the outline from the
-// arrangement, alone, with polylines and with the join.
-constexpr int kTilingOptionSets = 9;
+// arrangement, alone, with polylines and with the join, and the merge from
+// the arrangement, alone and with the join.
+constexpr int kTilingOptionSets = 11;
 
 // Checks the options on the tiling of the seed: every set of them, or only
 // the set numbered `only` (below kTilingOptionSets); empty, or the fault
@@ -297,22 +299,23 @@ inline std::string CheckTiling(uint64_t seed, int only = -1) {
   for (int k = 0; k < kTilingOptionSets && fault.empty(); ++k) {
     if (only >= 0 && k != only) continue;
     TraceOptions o;
-    o.merge = k == 1 || k == 4;
-    o.outline = k == 2 || k == 5 || k >= 6;
+    o.merge = k == 1 || k == 4 || k >= 9;
+    o.outline = k == 2 || k == 5 || (k >= 6 && k <= 8);
     o.diagonals = k == 5;  // no effect with the outline
     o.polylines = (k >= 3 && k <= 5) || k == 7;
     o.arrangement = k >= 6;
-    o.join = k == 8;
+    o.join = k == 8 || k == 10;
     Reply r;
     fault = Trace(JG, o, r);
     if (!fault.empty()) break;
     if (o.arrangement && !o.join) {
-      // The lines of the union's outline, in its order and directions.
+      // The lines of the union's outline, or of the merge, in its order and
+      // directions.
       TraceOptions u = o;
       u.arrangement = false;
-      Reply union_;
-      fault = Trace(JG, u, union_);
-      if (fault.empty() && !SameLines(r.all, union_.all)) fault = "not the union's lines";
+      Reply before;
+      fault = Trace(JG, u, before);
+      if (fault.empty() && !SameLines(r.all, before.all)) fault = "not the lines without it";
     }
     if (o.merge || o.outline) {
       std::set<Step> written;
