@@ -38,6 +38,7 @@
 //            nearly touching edges);
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
 //            (kMaxRepeated copies in all at most).
+// VEXA_FUZZ_ARRANGEMENT=1 reads bit 4 as set on every input.
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
 // tracer's case file (tests/data/tracer/cases.txt), angles in radians, then
 // the pieces written.
@@ -148,7 +149,9 @@ TRead ReadSolids(TJGdata& JG, Bytes& in) {
   const uint8_t head = in.Next();
   r.options = head & 7;
   r.grid = (head & 8) != 0;
-  r.arrangement = (head & 16) != 0;
+  // VEXA_FUZZ_ARRANGEMENT=1 sets the bit on every input, for a run aimed at
+  // the arrangement.
+  r.arrangement = (head & 16) != 0 || std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr;
   static constexpr double kScales[8] = {1e-9, 1e-6, 1e3, 1e6, 1e12, 1e15, 1e100, 1e-100};
   static constexpr double kFlat[8] = {1, 1, 1, 0.5, 2, -1, -0.5, 0.25};
   static constexpr int32_t kCodes[8] = {100, 5, 0, -1, 3, 100, 5, 0};

@@ -252,6 +252,54 @@ class TLineEnds {
   mutable std::unordered_map<uint32_t, TFan> fans_;
 };
 
+// The directions from a run's fixed end in which it may go on: a line from
+// the end o to a far point g holds every point p met on the way within the
+// tolerance where the angle between g - o and p - o is at most asin(tol /
+// |p - o|). Angles are taken from the direction u, and the points met so
+// far narrow the interval [lo, hi] they leave.
+class TRunCone {
+ public:
+  TRunCone(const TPoint& o, const TPoint& toward) : o_(o) {
+    ux_ = toward[0] - o[0];
+    uy_ = toward[1] - o[1];
+  }
+  // The interval narrowed by the point p: false where none is left.
+  bool Narrowed(const TPoint& p, double& lo, double& hi) const {
+    lo = lo_;
+    hi = hi_;
+    const double dx = p[0] - o_[0], dy = p[1] - o_[1], d = std::hypot(dx, dy);
+    if (!(d > kTol)) return std::isfinite(d);
+    const double w = std::asin(std::min(1.0, kTol / d)), a = Angle(p);
+    lo = std::max(lo, a - w);
+    hi = std::min(hi, a + w);
+    return lo <= hi;
+  }
+  // p, met on the way, narrows the interval (to none, where it leaves none).
+  void Narrow(const TPoint& p) {
+    if (!Narrowed(p, lo_, hi_)) hi_ = -HUGE_VAL;
+  }
+  // Whether the run may go on through p (met on the way) to g; if so, p
+  // narrows the interval.
+  bool Through(const TPoint& p, const TPoint& g) {
+    double lo = 0.0, hi = 0.0;
+    if (!Narrowed(p, lo, hi)) return false;
+    const double a = Angle(g);
+    if (!(a >= lo && a <= hi)) return false;
+    lo_ = lo;
+    hi_ = hi;
+    return true;
+  }
+
+ private:
+  double Angle(const TPoint& p) const {
+    const double dx = p[0] - o_[0], dy = p[1] - o_[1];
+    return std::atan2(Cross(ux_, uy_, dx, dy), ux_ * dx + uy_ * dy);
+  }
+  TPoint o_;
+  double ux_ = 1.0, uy_ = 0.0;
+  double lo_ = -kPi, hi_ = kPi;
+};
+
 class TArrange {
  public:
   // What is read from the arrangement: the outline, the colour borders, or
@@ -583,18 +631,6 @@ class TArrange {
     trace_.form = TTrace::TForm::kFlat;
   }
 
-  // Whether a run from r that reaches the representative n goes on into a
-  // line from n to the representative g: g lies beyond n, and n within the
-  // tolerance of the line the run would become, from r to g.
-  bool GoesOn(const TPoint& r, uint32_t n, uint32_t g) const {
-    const TPoint& p = arr_.nodes.At(n);
-    const TPoint& q = arr_.nodes.At(g);
-    const double len = std::hypot(q[0] - r[0], q[1] - r[1]);
-    if (!(len > 0.0) || !std::isfinite(len)) return false;
-    if ((p[0] - r[0]) * (q[0] - p[0]) + (p[1] - r[1]) * (q[1] - p[1]) <= 0.0) return false;
-    return OnLine(r[0], r[1], q[0], q[1], len, p[0], p[1]);
-  }
-
   // Whether the lines from the representative n to f and to g go on along
   // one line both ways: each far end within the tolerance of the other's
   // line, on opposite sides of n.
@@ -613,16 +649,18 @@ class TArrange {
   // yet, a run goes on at its end, then back at its start: at the
   // representative it has reached, into the first line in that order, not
   // yet taken and on the same layer, that ends there and goes on along the
-  // line the run becomes (GoesOn, from the run's other end), unless that
-  // line lies both ways on another line there but not on the run's last
-  // (a line far shorter than the tolerance's reach lies on lines at an
-  // angle): it is left to go on along the other. So no two lines that go on
-  // from one representative along one line stay apart unless a line before
-  // them in the order went on there instead. A run becomes one
+  // line the run becomes: every representative the run has met lies within
+  // the tolerance of the line from its other end to the new far end
+  // (TRunCone), so that a run turning slowly over many lines stops where it
+  // would stray. A line that lies both ways on another line there but not
+  // on the run's last (a line far shorter than the tolerance's reach lies
+  // on lines at an angle) is left to go on along the other. So no two lines
+  // that go on from one representative along one line stay apart unless a
+  // line before them in the order went on there instead. A run becomes one
   // line where its first line stands, in that line's direction, with its
-  // solid; one that strays from that line by more than the tolerance
-  // somewhere (a slow turn over many lines) is cut into its longest straight
-  // stretches (TraceRuns.h).
+  // solid; should the roundings of the cone's angles have let one stray by
+  // more than the tolerance all the same, it is cut into its longest
+  // straight stretches (TraceRuns.h).
   void Join(std::vector<TTraceSeg>& lines, const std::vector<std::array<uint32_t, 2>>& at) const {
     const size_t n = lines.size();
     const TLineEnds ends(arr_.nodes, at);
@@ -630,18 +668,24 @@ class TArrange {
     std::vector<uint32_t> near, others;
     const auto far = [&](uint32_t end) { return at[end / 2][1 - end % 2]; };
     // The end of the first line not yet taken, on the layer of line i,
-    // that ends at representative m and goes on from r, the run's far end,
+    // that ends at representative m, the end the run has reached, and goes
+    // on beyond it along the line the run becomes, every point met on the
+    // way within the tolerance of it (cone, from the run's fixed end r);
     // where its last line is `last`; UINT32_MAX for none. A line that goes
     // on both ways along another line there, but not along `last` (a piece
     // far shorter than the tolerance's reach, which lies on lines at an
     // angle), is left to that other line.
-    const auto next = [&](uint32_t i, const TPoint& r, uint32_t m, uint32_t last) {
+    const auto next = [&](uint32_t i, const TPoint& r, uint32_t m, uint32_t last, TRunCone& cone) {
       ends.Near(m, r, near);
       const uint32_t lastFar = at[last][0] == m ? at[last][1] : at[last][0];
+      const TPoint& p = arr_.nodes.At(m);
       for (const uint32_t end : near) {
         const uint32_t j = end / 2;
         if (taken[j] || !trace_.OneLayer(lines[i].Source(), lines[j].Source())) continue;
-        if (!GoesOn(r, m, far(end))) continue;
+        const TPoint& g = arr_.nodes.At(far(end));
+        if ((p[0] - r[0]) * (g[0] - p[0]) + (p[1] - r[1]) * (g[1] - p[1]) <= 0.0) continue;
+        TRunCone tried = cone;
+        if (!tried.Through(p, g)) continue;
         if (!BothWays(m, far(end), lastFar)) {
           ends.Near(m, arr_.nodes.At(far(end)), others);
           const bool better = std::any_of(others.begin(), others.end(), [&](uint32_t o) {
@@ -652,6 +696,7 @@ class TArrange {
           });
           if (better) continue;
         }
+        cone = tried;
         return end;
       }
       return UINT32_MAX;
@@ -659,19 +704,30 @@ class TArrange {
     std::vector<TTraceSeg> out;
     out.reserve(n);
     TRun run, behind;  // line, and whether it runs against the run
+    std::vector<uint32_t> interior;  // the points a run has met going forward
     for (uint32_t i = 0; i < n; ++i) {
       if (taken[i]) continue;
       taken[i] = 1;
       run.assign(1, {static_cast<int32_t>(i), false});
       behind.clear();
       uint32_t head = at[i][0], tail = at[i][1];
-      for (uint32_t end, last = i; (end = next(i, arr_.nodes.At(head), tail, last)) != UINT32_MAX;) {
+      // Forward from the head, the points met on the way narrowing the
+      // cone; then back from the tail, the cone made again from there over
+      // the points the run has met.
+      interior.clear();
+      TRunCone ahead(arr_.nodes.At(head), arr_.nodes.At(tail));
+      for (uint32_t end, last = i;
+           (end = next(i, arr_.nodes.At(head), tail, last, ahead)) != UINT32_MAX;) {
         taken[end / 2] = 1;
         run.push_back({static_cast<int32_t>(end / 2), end % 2 == 1});
+        interior.push_back(tail);
         tail = far(end);
         last = end / 2;
       }
-      for (uint32_t end, last = i; (end = next(i, arr_.nodes.At(tail), head, last)) != UINT32_MAX;) {
+      TRunCone back(arr_.nodes.At(tail), arr_.nodes.At(head));
+      for (const uint32_t m : interior) back.Narrow(arr_.nodes.At(m));
+      for (uint32_t end, last = i;
+           (end = next(i, arr_.nodes.At(tail), head, last, back)) != UINT32_MAX;) {
         taken[end / 2] = 1;
         behind.push_back({static_cast<int32_t>(end / 2), end % 2 == 0});
         head = far(end);

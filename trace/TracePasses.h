@@ -80,14 +80,13 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // representatives, and TraceJoin does not run after it: from each line in
 // the order written, a run goes on at each representative it reaches into
 // the first line in that order, on the same layer, that ends there and goes
-// on along the line the run becomes (the representative within 1e-10 of
-// it), except a line that lies both ways on another line there but not on
-// the run's (one far shorter than the tolerance's reach, at an angle), which
-// is left to the other; a run that strays from its line by more than 1e-10
-// is cut into its longest straight stretches, as TraceJoin cuts them.
-// Coordinates are the representatives'; each line keeps the direction and
-// the solid of the first piece that gives it, a joined one those of the
-// first line of its run.
+// on along the line the run becomes (every representative the run has met
+// within 1e-10 of it, so that a run turning slowly stops where it would
+// stray), except a line that lies both ways on another line there but not
+// on the run's (one far shorter than the tolerance's reach, at an angle),
+// which is left to the other. Coordinates are the representatives'; each
+// line keeps the direction and the solid of the first piece that gives it,
+// a joined one those of the first line of its run.
 bool TraceArrangeTakes(const TTrace& trace);
 void TraceArrange(TTrace& trace, bool colours, bool join);
 
