@@ -38,7 +38,8 @@
 //            nearly touching edges);
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
 //            (kMaxRepeated copies in all at most).
-// VEXA_FUZZ_ARRANGEMENT=1 reads bit 4 as set on every input.
+// VEXA_FUZZ_ARRANGEMENT=1 reads bit 4 as set on every input, and passes over
+// the outlines of selections with round solids, which the union traces.
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
 // tracer's case file (tests/data/tracer/cases.txt), angles in radians, then
 // the pieces written.
@@ -452,6 +453,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TOptionSet& set = kOptionSets[read.options];
   TraceOptions o = set.options;
   o.arrangement = read.arrangement;
+  // A run aimed at the arrangement passes over the outlines that it leaves
+  // to the union (of selections with round solids).
+  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr && (o.outline || o.colours) &&
+      JG.EntSldCN + JG.EntSldON + JG.EntSldGN > 0) {
+    return 0;
+  }
   const std::string name = std::string(set.name) + (o.arrangement ? " arrangement" : "");
   const std::string with = " (" + name + ")";
 

@@ -20,11 +20,13 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "TraceModel.h"
 #include "TraceNodes.h"
 
 namespace vexa_trace {
@@ -112,5 +114,20 @@ using TArrWinding =
 // higher is later in the selection).
 TArrLabels LabelFaces(const TArrangement& arr, size_t solids, const std::vector<uint64_t>* rank,
                       const TArrWinding& winding);
+
+// The join on representatives: lines whose ends are the representatives
+// at[i] of `nodes` (UINT32_MAX for both ends of a line that joins nothing),
+// in the order written, joined in runs. From each line in that order that
+// no run has taken yet, a run goes on at its end, then back at its start:
+// at the representative it has reached, into the first line in that order,
+// not yet taken and on the same layer, that ends there and goes on along the
+// line the run becomes, every representative the run has met within the
+// tolerance of that line; a line that lies both ways on another line there
+// but not on the run's last (one far shorter than the tolerance's reach,
+// at an angle) is left to the other. A run becomes one line where its first
+// line stands, in that line's direction, with its solid.
+std::vector<TTraceSeg> JoinOnRepresentatives(const TTrace& trace, std::vector<TTraceSeg> lines,
+                                             const std::vector<std::array<uint32_t, 2>>& at,
+                                             const TNodeTable& nodes);
 
 }  // namespace vexa_trace

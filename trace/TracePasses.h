@@ -118,6 +118,13 @@ void TraceJoin(TTrace& trace);
 // pass that joined the straight ones itself.
 void TraceJoinArcs(TTrace& trace);
 
+// The join under the arrangement: takes the listed or flat form and gives
+// the flat one, the straight pieces' end points mapped to representatives
+// in the order written and joined on them as TraceArrange joins its lines
+// (one pass, however many lines meet at a point), then the elliptic pieces
+// as TraceJoin joins them.
+void TraceJoinOnRepresentatives(TTrace& trace);
+
 // Takes the listed or flat form and keeps it, adding the chains: pieces whose
 // end points meet within 1e-10 are joined end to end (reversed where needed)
 // while exactly two pieces meet at the point; each chain starts where the

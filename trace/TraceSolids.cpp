@@ -550,6 +550,8 @@ TTrace TraceSolids(const TJGdata& JG, const TraceOptions& options) {
   if (options.join) {
     if (joined) {
       TraceJoinArcs(trace);
+    } else if (options.arrangement) {
+      TraceJoinOnRepresentatives(trace);
     } else {
       TraceJoin(trace);
     }

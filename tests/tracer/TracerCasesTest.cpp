@@ -23,8 +23,9 @@
 // start and end angles modulo 360 degrees. Such cases pin which pieces the
 // trace writes, not the order or direction it writes them in.
 // The outline and colour-border cases of triangles and quadrilaterals, and
-// the merge cases, run again with the option "arrangement" and expect the
-// same reply, or the lines after "-- arrangement" where the case gives them.
+// the merge and join cases, run again with the option "arrangement" and
+// expect the same reply, or the lines after "-- arrangement" where the case
+// gives them.
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -252,8 +253,8 @@ std::string CaseName(const testing::TestParamInfo<TCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Cases, TracerCase, testing::ValuesIn(LoadCases()), CaseName);
 
 // The outline and colour-border cases of triangles and quadrilaterals only,
-// and the merge cases of any solids, traced again from the arrangement: the
-// same replies.
+// and the merge and join cases of any solids, traced again from the
+// arrangement: the same replies.
 std::vector<TCase> ArrangedCases() {
   std::vector<TCase> out;
   for (TCase c : LoadCases()) {
@@ -261,7 +262,7 @@ std::vector<TCase> ArrangedCases() {
       return s[0] == "tri" || s[0] == "quad";
     });
     const bool outline = c.options.outline || c.options.colours;
-    if (outline ? !polygons : !c.options.merge) continue;
+    if (outline ? !polygons : !(c.options.merge || c.options.join)) continue;
     c.options.arrangement = true;
     if (c.hasArranged) c.expected = c.arranged;
     out.push_back(c);
