@@ -39,7 +39,8 @@
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
 //            (kMaxRepeated copies in all at most).
 // VEXA_FUZZ_ARRANGEMENT=1 reads bit 4 as set on every input, and passes over
-// the outlines of selections with round solids, which the union traces.
+// selections with round solids under the outline and the join, whose
+// curves today's engine traces.
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
 // tracer's case file (tests/data/tracer/cases.txt), angles in radians, then
 // the pieces written.
@@ -453,9 +454,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TOptionSet& set = kOptionSets[read.options];
   TraceOptions o = set.options;
   o.arrangement = read.arrangement;
-  // A run aimed at the arrangement passes over the outlines that it leaves
-  // to the union (of selections with round solids).
-  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr && (o.outline || o.colours) &&
+  // A run aimed at the arrangement passes over selections with round solids
+  // where it leaves their curves to today's engine: the outline (the union)
+  // and the join of arcs.
+  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr && (o.outline || o.colours || o.join) &&
       JG.EntSldCN + JG.EntSldON + JG.EntSldGN > 0) {
     return 0;
   }
