@@ -197,16 +197,7 @@ std::vector<TTraceSeg> JoinRound(const TTrace& trace, std::vector<TTraceSeg> lin
 }
 
 void JoinLines(TTrace& trace) {
-  const size_t n = trace.LineCount();
-  // The lines, with their own coordinates; the edge list goes at once.
-  std::vector<TTraceSeg> line;
-  if (trace.form == TTrace::TForm::kFlat) {
-    line = std::move(trace.segs);
-  } else {
-    vexa::ReserveLarge(line, n);
-    for (size_t i = 0; i < n; ++i) line.push_back(trace.Line(i));
-  }
-  trace.list.Release();
+  std::vector<TTraceSeg> line = TakeLines(trace);
   // A line end left where several ends went on along its line, or where one
   // missed by a few tolerances, may have its line or another since joined at
   // its far end into a longer line, whose direction now tells (a piece a few

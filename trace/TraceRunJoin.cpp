@@ -337,15 +337,8 @@ std::vector<TTraceSeg> JoinOnRepresentatives(const TTrace& trace, std::vector<TT
 void TraceJoinOnRepresentatives(TTrace& trace) {
   using namespace vexa_trace;
   assert(trace.form != TTrace::TForm::kRaw && trace.store != nullptr);
-  const size_t n = trace.LineCount();
-  std::vector<TTraceSeg> lines;
-  if (trace.form == TTrace::TForm::kFlat) {
-    lines = std::move(trace.segs);
-  } else {
-    vexa::ReserveLarge(lines, n);
-    for (size_t i = 0; i < n; ++i) lines.push_back(trace.Line(i));
-  }
-  trace.list.Release();
+  std::vector<TTraceSeg> lines = TakeLines(trace);
+  const size_t n = lines.size();
   // The end points, each mapped to its representative in the order of the
   // lines; a line the line record drops joins nothing.
   TNodeTable nodes(2 * n);

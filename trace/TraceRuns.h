@@ -12,12 +12,30 @@
 #include <utility>
 #include <vector>
 
+#include "Memory.h"
+#include "TraceModel.h"
 #include "TracePieces.h"
 #include "TracePredicates.h"
 
 namespace vexa_trace {
 
 using TRun = std::vector<std::pair<int32_t, bool>>;
+
+// The straight pieces of the listed or flat form of a trace, with their own
+// coordinates, taken out for a join: the edge list goes at once, and the
+// join gives the trace its segs back.
+inline std::vector<TTraceSeg> TakeLines(TTrace& trace) {
+  std::vector<TTraceSeg> lines;
+  if (trace.form == TTrace::TForm::kFlat) {
+    lines = std::move(trace.segs);
+  } else {
+    const size_t n = trace.LineCount();
+    vexa::ReserveLarge(lines, n);
+    for (size_t i = 0; i < n; ++i) lines.push_back(trace.Line(i));
+  }
+  trace.list.Release();
+  return lines;
+}
 
 // The start and the end of member k of a run, in the run's direction.
 inline std::array<double, 2> RunStart(const std::vector<TTraceSeg>& line, const TRun& run,
