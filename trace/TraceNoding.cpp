@@ -262,7 +262,9 @@ TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double&
 // nearer end (B / (B - A) of the length from sb where that is nearer), so
 // that a crossing beside an end keeps that end's digits where the segment
 // is many orders of magnitude longer than the crossing's distance from it.
-TPoint CrossingPoint(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
+// `error` receives the size of the rounding the point may carry: that of
+// the end it is measured from and of its distance from it.
+TPoint CrossingPoint(TPoint la, TPoint lb, TPoint sa, TPoint sb, double& error) {
   const TPoint from = sa, to = sb;
   // All four scaled by one power of two, which leaves the place as it is
   // and keeps the areas of huge coordinates finite.
@@ -298,6 +300,8 @@ TPoint CrossingPoint(TPoint la, TPoint lb, TPoint sa, TPoint sb) {
     // A difference beyond the largest double: the point weighed from both.
     x[i] = std::isfinite(d) ? p[i] + t * d : (1.0 - t) * p[i] + t * q[i];
   }
+  error = std::max(std::fabs(p[0]), std::fabs(p[1])) +
+          t * std::max(std::fabs(q[0] - p[0]), std::fabs(q[1] - p[1]));
   return x;
 }
 
@@ -389,14 +393,20 @@ class TNoder {
     // The point is found along the shorter of the two, at the place where
     // the signed areas of its ends against the longer's line (which the
     // orientations found of opposite signs) meet zero (CrossingPoint), and
-    // no difference of far points taken.
+    // no difference of far points taken; along the longer instead where
+    // that is measured from an end so much nearer the crossing that it
+    // rounds by less than a sixteenth (two huge sides crossing beside the
+    // small end of one of them).
     const bool firstShorter = std::fabs(b1[0] - a1[0]) + std::fabs(b1[1] - a1[1]) <=
                               std::fabs(b2[0] - a2[0]) + std::fabs(b2[1] - a2[1]);
     const TPoint& sa = firstShorter ? a1 : a2;
     const TPoint& sb = firstShorter ? b1 : b2;
     const TPoint& la = firstShorter ? a2 : a1;
     const TPoint& lb = firstShorter ? b2 : b1;
-    const TPoint x = CrossingPoint(la, lb, sa, sb);
+    double error = 0.0, alongLonger = 0.0;
+    TPoint x = CrossingPoint(la, lb, sa, sb, error);
+    const TPoint y = CrossingPoint(sa, sb, la, lb, alongLonger);
+    if (alongLonger < error / 16.0) x = y;
     c = TCrossing{s, t, x[0], x[1]};
     return std::isfinite(c.x) && std::isfinite(c.y);
   }
