@@ -122,10 +122,9 @@ TArrLabels LabelFaces(const TArrangement& arr, size_t solids, const std::vector<
 // at the representative it has reached, into the first line in that order,
 // not yet taken and on the same layer, that ends there and goes on along the
 // line the run becomes, every representative the run has met within the
-// tolerance of that line; a line that lies both ways on another line there
-// but not on the run's last (one far shorter than the tolerance's reach,
-// at an angle) is left to the other. A run becomes one line where its first
-// line stands, in that line's direction, with its solid.
+// tolerance of that line, and that does not make the run a line there is
+// already between its ends. A run becomes one line where its first line
+// stands, in that line's direction, with its solid.
 std::vector<TTraceSeg> JoinOnRepresentatives(const TTrace& trace, std::vector<TTraceSeg> lines,
                                              const std::vector<std::array<uint32_t, 2>>& at,
                                              const TNodeTable& nodes);

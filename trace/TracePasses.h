@@ -82,9 +82,9 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // the first line in that order, on the same layer, that ends there and goes
 // on along the line the run becomes (every representative the run has met
 // within 1e-10 of it, so that a run turning slowly stops where it would
-// stray), except a line that lies both ways on another line there but not
-// on the run's (one far shorter than the tolerance's reach, at an angle),
-// which is left to the other. Coordinates are the representatives'; each
+// stray), and that does not make the run a line there is already between
+// its ends (a sliver thinner than the tolerance). Coordinates are the
+// representatives'; each
 // line keeps the direction and the solid of the first piece that gives it,
 // a joined one those of the first line of its run.
 bool TraceArrangeTakes(const TTrace& trace);

@@ -54,6 +54,15 @@ class TLineEnds {
     }
   }
 
+  // Whether a line joins the representatives a and b.
+  bool Joined(uint32_t a, uint32_t b) const {
+    for (uint32_t k = start_[a]; k < start_[a + 1]; ++k) {
+      const uint32_t end = end_[k];
+      if (at_[end / 2][1 - end % 2] == b) return true;
+    }
+    return false;
+  }
+
   // The ends at representative m that a run from r may go on into, in the
   // order of the lines, into out.
   void Near(uint32_t m, const TPoint& r, std::vector<uint32_t>& out) const {
@@ -188,19 +197,6 @@ class TRunJoin {
            const TNodeTable& nodes)
       : trace_(trace), at_(at), nodes_(nodes) {}
 
-  // Whether the lines from the representative n to f and to g go on along
-  // one line both ways: each far end within the tolerance of the other's
-  // line, on opposite sides of n.
-  bool BothWays(uint32_t n, uint32_t f, uint32_t g) const {
-    const TPoint& p = nodes_.At(n);
-    const TPoint& a = nodes_.At(f);
-    const TPoint& b = nodes_.At(g);
-    const double ax = a[0] - p[0], ay = a[1] - p[1], bx = b[0] - p[0], by = b[1] - p[1];
-    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-    if (!std::isfinite(la + lb) || ax * bx + ay * by >= 0.0) return false;
-    return std::fabs(Cross(ax, ay, bx, by)) <= kTol * std::min(la, lb);
-  }
-
   // The join of the lines read from the arrangement, on the representatives
   // of their ends. From each line in the order written that no run has taken
   // yet, a run goes on at its end, then back at its start: at the
@@ -209,11 +205,10 @@ class TRunJoin {
   // line the run becomes: every representative the run has met lies within
   // the tolerance of the line from its other end to the new far end
   // (TRunCone), so that a run turning slowly over many lines stops where it
-  // would stray. A line that lies both ways on another line there but not
-  // on the run's last (a line far shorter than the tolerance's reach lies
-  // on lines at an angle) is left to go on along the other. So no two lines
-  // that go on from one representative along one line stay apart unless a
-  // line before them in the order went on there instead. A run becomes one
+  // would stray, and never into a line that would make it a line there is
+  // already. So no two lines that go on from one representative along one
+  // line stay apart unless a line before them in the order went on there
+  // instead. A run becomes one
   // line where its first line stands, in that line's direction, with its
   // solid; should the roundings of the cone's angles have let one stray by
   // more than the tolerance all the same, it is cut into its longest
@@ -222,19 +217,18 @@ class TRunJoin {
     const size_t n = lines.size();
     const TLineEnds ends(nodes_, at_);
     std::vector<uint8_t> taken(n, 0);
-    std::vector<uint32_t> near, others;
+    std::vector<uint32_t> near;
     const auto far = [&](uint32_t end) { return at_[end / 2][1 - end % 2]; };
     // The end of the first line not yet taken, on the layer of line i,
     // that ends at representative m, the end the run has reached, and goes
     // on beyond it along the line the run becomes, every point met on the
-    // way within the tolerance of it (cone, from the run's fixed end r);
-    // where its last line is `last`; UINT32_MAX for none. A line that goes
-    // on both ways along another line there, but not along `last` (a piece
-    // far shorter than the tolerance's reach, which lies on lines at an
-    // angle), is left to that other line.
-    const auto next = [&](uint32_t i, const TPoint& r, uint32_t m, uint32_t last, TRunCone& cone) {
+    // way within the tolerance of it (cone, from the run's fixed end, the
+    // representative rn); UINT32_MAX for none. Not one whose far end a line
+    // joins to rn already: the run would become that line again (the sides
+    // of a sliver thinner than the tolerance).
+    const auto next = [&](uint32_t i, uint32_t rn, uint32_t m, TRunCone& cone) {
+      const TPoint& r = nodes_.At(rn);
       ends.Near(m, r, near);
-      const uint32_t lastFar = at_[last][0] == m ? at_[last][1] : at_[last][0];
       const TPoint& p = nodes_.At(m);
       for (const uint32_t end : near) {
         const uint32_t j = end / 2;
@@ -242,17 +236,7 @@ class TRunJoin {
         const TPoint& g = nodes_.At(far(end));
         if ((p[0] - r[0]) * (g[0] - p[0]) + (p[1] - r[1]) * (g[1] - p[1]) <= 0.0) continue;
         TRunCone tried = cone;
-        if (!tried.Through(p, g)) continue;
-        if (!BothWays(m, far(end), lastFar)) {
-          ends.Near(m, nodes_.At(far(end)), others);
-          const bool better = std::any_of(others.begin(), others.end(), [&](uint32_t o) {
-            const uint32_t k = o / 2;
-            return k != j && k != last && !taken[k] &&
-                   trace_.OneLayer(lines[j].Source(), lines[k].Source()) &&
-                   BothWays(m, far(end), far(o));
-          });
-          if (better) continue;
-        }
+        if (!tried.Through(p, g) || ends.Joined(far(end), rn)) continue;
         cone = tried;
         return end;
       }
@@ -277,22 +261,18 @@ class TRunJoin {
       // the points the run has met.
       interior.clear();
       TRunCone ahead(nodes_.At(head), nodes_.At(tail));
-      for (uint32_t end, last = i;
-           (end = next(i, nodes_.At(head), tail, last, ahead)) != UINT32_MAX;) {
+      for (uint32_t end; (end = next(i, head, tail, ahead)) != UINT32_MAX;) {
         taken[end / 2] = 1;
         run.push_back({static_cast<int32_t>(end / 2), end % 2 == 1});
         interior.push_back(tail);
         tail = far(end);
-        last = end / 2;
       }
       TRunCone back(nodes_.At(tail), nodes_.At(head));
       for (const uint32_t m : interior) back.Narrow(nodes_.At(m));
-      for (uint32_t end, last = i;
-           (end = next(i, nodes_.At(tail), head, last, back)) != UINT32_MAX;) {
+      for (uint32_t end; (end = next(i, tail, head, back)) != UINT32_MAX;) {
         taken[end / 2] = 1;
         behind.push_back({static_cast<int32_t>(end / 2), end % 2 == 0});
         head = far(end);
-        last = end / 2;
       }
       run.insert(run.begin(), behind.rbegin(), behind.rend());
       if (run.size() == 1) {
