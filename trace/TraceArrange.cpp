@@ -32,9 +32,6 @@ class TPolygonSolids {
       : JG_(JG), n3_(UsedCount(JG.EntSld3, JG.EntSld3N)), n4_(UsedCount(JG.EntSld4, JG.EntSld4N)) {}
 
   size_t Size() const { return n3_ + n4_; }
-  uint32_t Of(TTraceSource s) const {
-    return static_cast<uint32_t>(s.kind == TSolidKind::kSld3 ? s.index : n3_ + s.index);
-  }
   TTraceSource Source(uint32_t solid) const {
     return solid < n3_ ? TTraceSource{TSolidKind::kSld3, solid}
                        : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(solid - n3_)};
@@ -261,7 +258,8 @@ class TArrange {
   // the box of all corners cell by cell (the Morton order of 2^20 by 2^20
   // square cells), ties in their own order: the arrangement is made in this
   // order, so that what lies near in the drawing lies near in its tables,
-  // whatever the order of the selection. The pieces written keep the selection's order.
+  // whatever the order of the selection. The pieces written keep the
+  // selection's order.
   std::vector<uint32_t> SpatialOrder() const {
     const uint32_t n = Solids();
     std::vector<std::array<double, 2>> at(n);
@@ -344,9 +342,8 @@ class TArrange {
 
   // What is seen on one side of an edge: for the outline whether it is
   // covered, for the colour borders the colour of the last solid there, -1
-  // where none is; for the merge, nothing.
+  // where none is. The merge has no labels, and sees nothing.
   int64_t Seen(const TFaceLabel& l) const {
-    if (merge_) return 0;
     if (l.count == 0) return -1;
     return colours_ ? colour_[l.top] : 0;
   }
@@ -445,7 +442,8 @@ class TArrange {
     int64_t lastLeft = 0, lastRight = 0;
     uint32_t last = UINT32_MAX;
     for (const uint32_t e : KeptInOrder(labels)) {
-      const int64_t left = merge_ ? 0 : Seen(labels.Left(e)), right = merge_ ? 0 : Seen(labels.Right(e));
+      const int64_t left = merge_ ? 0 : Seen(labels.Left(e));
+      const int64_t right = merge_ ? 0 : Seen(labels.Right(e));
       const TArrEdge& g = edges[e];
       if (last != UINT32_MAX && edges[last].piece == g.piece && edges[last].to == g.from &&
           left == lastLeft && right == lastRight && !LineEnds(g.piece, g.from)) {
