@@ -21,12 +21,11 @@
 // The input, byte by byte (missing bytes read as 0):
 //   options: bits 0-2 the option set (kOptionSets), bit 3 the grid mode
 //            (polygons only, whole coordinates within 32 of 0), bit 4 with
-//            the arrangement (the outline and colour borders of a selection
-//            of triangles and quadrilaterals read from the noded, labelled
-//            arrangement instead of the union, and the merge of any
-//            selection from the arrangement noded without crossings; the
-//            other sets, and the outline of a selection with round solids,
-//            are traced as without it);
+//            the arrangement (the outline and colour borders read from the
+//            noded, labelled arrangement instead of the union, unless a
+//            round solid is too large or too flat for it, and the merge of
+//            any selection from the arrangement noded without crossings;
+//            the other sets are traced as without it);
 //   then solids, each a kind byte k and an attribute byte a, then its values:
 //     k % 8: 0-2 quadrilateral (8 coordinates), 3-4 triangle (6), 5 circle
 //            solid, 6 ring-1, 7 ring-2 (centre 2 coordinates, radius, flatness,
@@ -39,8 +38,8 @@
 //     (a >> 5) == 7: instead, the solid before repeated 8 * (next byte) times
 //            (kMaxRepeated copies in all at most).
 // VEXA_FUZZ_ARRANGEMENT=1 reads bit 4 as set on every input, and passes over
-// selections with round solids under the outline and the join, whose
-// curves today's engine traces.
+// selections with round solids under the join, whose arcs today's engine
+// joins.
 // VEXA_FUZZ_DUMP=1 prints the solids read, one a line in the form of the
 // tracer's case file (tests/data/tracer/cases.txt), angles in radians, then
 // the pieces written.
@@ -455,9 +454,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TraceOptions o = set.options;
   o.arrangement = read.arrangement;
   // A run aimed at the arrangement passes over selections with round solids
-  // where it leaves their curves to today's engine: the outline (the union)
-  // and the join of arcs.
-  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr && (o.outline || o.colours || o.join) &&
+  // where it leaves their curves to today's engine: the join of arcs.
+  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr && o.join &&
       JG.EntSldCN + JG.EntSldON + JG.EntSldGN > 0) {
     return 0;
   }

@@ -14,6 +14,7 @@
 
 #include "Memory.h"
 #include "TraceArrangement.h"
+#include "TraceCarriers.h"
 #include "TracePasses.h"
 #include "TracePredicates.h"
 #include "TraceRaw.h"
@@ -24,26 +25,156 @@ namespace {
 using namespace vexa_trace;
 using TPoint = std::array<double, 2>;
 
-// The triangles and quadrilaterals of the store as the arrangement's
-// solids: the triangles first, then the quadrilaterals, by index.
+// The solids of the store as the arrangement's solids: the triangles
+// first, then the quadrilaterals, by index, then the round solids in the
+// order the raw trace has their curves.
 class TPolygonSolids {
  public:
-  explicit TPolygonSolids(const TJGdata& JG)
-      : JG_(JG), n3_(UsedCount(JG.EntSld3, JG.EntSld3N)), n4_(UsedCount(JG.EntSld4, JG.EntSld4N)) {}
+  TPolygonSolids(const TJGdata& JG, const std::vector<TTraceSource>& rounds)
+      : JG_(JG),
+        n3_(UsedCount(JG.EntSld3, JG.EntSld3N)),
+        n4_(UsedCount(JG.EntSld4, JG.EntSld4N)),
+        rounds_(rounds) {}
 
+  // The polygons'.
   size_t Size() const { return n3_ + n4_; }
+  size_t All() const { return n3_ + n4_ + rounds_.size(); }
+  bool Round(uint32_t solid) const { return solid >= Size(); }
   TTraceSource Source(uint32_t solid) const {
+    if (Round(solid)) return rounds_[solid - Size()];
     return solid < n3_ ? TTraceSource{TSolidKind::kSld3, solid}
                        : TTraceSource{TSolidKind::kSld4, static_cast<uint32_t>(solid - n3_)};
   }
   int Corners(uint32_t solid, double* x, double* y) const {
     return PolygonCorners(JG_, Source(solid), x, y);
   }
+  const TJGdata& Store() const { return JG_; }
 
  private:
   const TJGdata& JG_;
   const size_t n3_, n4_;
+  const std::vector<TTraceSource>& rounds_;
 };
+
+// A curve of a round solid as the carrier of its own ellipse: circles
+// without tilt, run counter-clockwise.
+TEllipse EllipseOf(const TTraceArc& a) {
+  const double k = a.circle ? 0.0 : Radians(a.ka);
+  return TEllipse{a.x, a.y, a.r, a.circle ? 1.0 : a.h, std::cos(k), std::sin(k)};
+}
+
+// Where a curve starts and how far it sweeps, in its own ellipse's
+// parameter (radians); a whole ellipse sweeps 2 pi from 0.
+void CurveSpan(const TTraceArc& a, double& t0, double& sweep) {
+  t0 = 0.0;
+  sweep = kTwoPi;
+  if (a.circle || (a.sa == 0.0 && a.ea == 0.0)) return;
+  t0 = Radians(a.sa);
+  sweep = Radians(a.ea) - t0;
+  if (sweep <= 0.0) sweep += kTwoPi;
+}
+bool WholeCurve(const TTraceArc& a) { return a.circle || (a.sa == 0.0 && a.ea == 0.0); }
+
+// Turns the round solid's edges so that, with each curve taken the way that
+// has the solid's area on its left (counter-clockwise where it fills its
+// inside), its boundary is closed: at every end point as many pieces arrive
+// as leave. Then each edge's side is that of the way it is taken. The sides
+// the raw trace gives an edge assume the curves' usual order (the inner
+// radius below the outer); a ring drawn with them the other way round is
+// closed only the other way. Where no way closes it, the sides stay.
+void CloseRoundShape(TRoundShape& shape) {
+  if (shape.ne == 0) return;
+  struct TEnd {
+    TCarrierPoint at;
+    int turn;  // +1 leaving, -1 arriving
+  };
+  TEnd ends[8];
+  int n = 0;
+  double size = 0.0;
+  for (int i = 0; i < shape.nc; ++i) {
+    const TTraceArc& a = shape.curve[i];
+    if (WholeCurve(a)) continue;
+    const TEllipse e = EllipseOf(a);
+    double t0 = 0.0, sweep = 0.0;
+    CurveSpan(a, t0, sweep);
+    TCarrierPoint from = CarrierAt(e, t0), to = CarrierAt(e, t0 + sweep);
+    if ((e.h > 0.0) != shape.fillsInside[i]) std::swap(from, to);
+    ends[n++] = {from, 1};
+    ends[n++] = {to, -1};
+    size = std::max({size, std::fabs(e.cx) + std::fabs(e.cy) + e.r * std::max(1.0, std::fabs(e.h))});
+  }
+  const double near = kTol + 1e-9 * size;
+  const auto closes = [&](int turns) {
+    TEnd all[8];
+    int m = 0;
+    for (int k = 0; k < n; ++k) all[m++] = ends[k];
+    for (int i = 0; i < shape.ne; ++i) {
+      const TTraceSeg& g = shape.edge[i];
+      const bool forward = ((turns >> i) & 1) == 0;
+      all[m++] = {forward ? TCarrierPoint{g.x1, g.y1} : TCarrierPoint{g.x2, g.y2}, 1};
+      all[m++] = {forward ? TCarrierPoint{g.x2, g.y2} : TCarrierPoint{g.x1, g.y1}, -1};
+    }
+    for (int k = 0; k < m; ++k) {
+      int sum = 0;
+      for (int j = 0; j < m; ++j) {
+        if (std::hypot(all[j].at[0] - all[k].at[0], all[j].at[1] - all[k].at[1]) <= near) {
+          sum += all[j].turn;
+        }
+      }
+      if (sum != 0) return false;
+    }
+    return true;
+  };
+  for (int turns = 0; turns < (1 << shape.ne); ++turns) {
+    if (!closes(turns)) continue;
+    for (int i = 0; i < shape.ne; ++i) shape.edge[i].side = ((turns >> i) & 1) == 0 ? 1 : -1;
+    return;
+  }
+}
+
+// The winding number of a round solid's boundary round (px, py), which lies
+// on none of its curves and edges: each piece taken the way that has the
+// solid's area on its left, an edge by the crossing rule, a curve as its
+// chord by the crossing rule and, where the point lies between the curve and
+// its chord, once round that way (a counter-clockwise curve, which fills its
+// inside, once counter-clockwise).
+int RoundWinding(const TRoundShape& shape, double px, double py) {
+  int w = 0;
+  const auto cross = [&](double ax, double ay, double bx, double by) {
+    if (ay <= py) {
+      if (by > py && Orientation(ax, ay, bx, by, px, py) > 0) ++w;
+    } else if (by <= py && Orientation(ax, ay, bx, by, px, py) < 0) {
+      --w;
+    }
+  };
+  for (int i = 0; i < shape.ne; ++i) {
+    const TTraceSeg& e = shape.edge[i];
+    if (e.side > 0) cross(e.x1, e.y1, e.x2, e.y2);
+    if (e.side < 0) cross(e.x2, e.y2, e.x1, e.y1);
+  }
+  for (int i = 0; i < shape.nc; ++i) {
+    const TTraceArc& a = shape.curve[i];
+    const TEllipse e = EllipseOf(a);
+    const bool ccw = shape.fillsInside[i];  // taken with the area on its left
+    const TCarrierPoint q = CarrierLocal(e, px, py);
+    const bool inside = q[0] * q[0] + q[1] * q[1] < 1.0;
+    if (WholeCurve(a)) {
+      if (inside) w += ccw ? 1 : -1;
+      continue;
+    }
+    double t0 = 0.0, sweep = 0.0;
+    CurveSpan(a, t0, sweep);
+    TCarrierPoint from = CarrierAt(e, t0), to = CarrierAt(e, t0 + sweep);
+    // The curve runs counter-clockwise from its start where its flatness is
+    // positive; taken the other way where that does not put its area on its left.
+    if ((e.h > 0.0) != ccw) std::swap(from, to);
+    cross(from[0], from[1], to[0], to[1]);
+    if (!inside) continue;
+    const int side = Orientation(from[0], from[1], to[0], to[1], px, py);
+    if (ccw ? side < 0 : side > 0) w += ccw ? 1 : -1;
+  }
+  return w;
+}
 
 // The winding number of the polygon with corners x, y round (px, py),
 // exactly (the crossing rule on Orientation): the point lies on none of its
@@ -71,7 +202,7 @@ class TSolidLocator {
       : solids_(solids) {
     // Cells of a power of two at least the median box's larger side.
     std::vector<double> sides;
-    for (uint32_t s = 0; s < solids.Size(); ++s) {
+    for (uint32_t s = 0; s < solids.All(); ++s) {
       if (!used[s]) continue;
       const TBox b = Box(s);
       sides.push_back(std::max(b.x1 - b.x0, b.y1 - b.y0));
@@ -86,7 +217,7 @@ class TSolidLocator {
     int e = 0;
     std::frexp(std::max({typical, far_ * 0x1p-40, 1e-300}), &e);
     inv_ = std::ldexp(1.0, -e);
-    for (uint32_t s = 0; s < solids.Size(); ++s) {
+    for (uint32_t s = 0; s < solids.All(); ++s) {
       if (!used[s]) continue;
       const TBox b = Box(s);
       const int64_t cx0 = Cell(b.x0), cx1 = Cell(b.x1), cy0 = Cell(b.y0), cy1 = Cell(b.y1);
@@ -110,9 +241,18 @@ class TSolidLocator {
 
   void Holding(double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out) const {
     const auto look = [&](uint32_t s) {
-      double cx[4], cy[4];
-      const int n = solids_.Corners(s, cx, cy);
-      const int w = Winding(cx, cy, n, x, y);
+      int w = 0;
+      if (solids_.Round(s)) {
+        TRoundShape shape;
+        if (RoundShape(solids_.Store(), solids_.Source(s), shape, true)) {
+          CloseRoundShape(shape);
+          w = RoundWinding(shape, x, y);
+        }
+      } else {
+        double cx[4], cy[4];
+        const int n = solids_.Corners(s, cx, cy);
+        w = Winding(cx, cy, n, x, y);
+      }
       if (w != 0) out.push_back({s, w});
     };
     const int32_t b = table_.Find(Cell(x), Cell(y));
@@ -127,6 +267,24 @@ class TSolidLocator {
     double x0, y0, x1, y1;
   };
   TBox Box(uint32_t s) const {
+    if (solids_.Round(s)) {
+      // The boxes of its whole ellipses and its edges.
+      TBox b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      TRoundShape shape;
+      if (!RoundShape(solids_.Store(), solids_.Source(s), shape, true)) return TBox{0.0, 0.0, 0.0, 0.0};
+      for (int i = 0; i < shape.nc; ++i) {
+        const TTraceArc& a = shape.curve[i];
+        const double w = a.r * std::max(1.0, std::fabs(a.circle ? 1.0 : a.h));
+        b = TBox{std::min(b.x0, a.x - w), std::min(b.y0, a.y - w), std::max(b.x1, a.x + w),
+                 std::max(b.y1, a.y + w)};
+      }
+      for (int i = 0; i < shape.ne; ++i) {
+        const TTraceSeg& g = shape.edge[i];
+        b = TBox{std::min({b.x0, g.x1, g.x2}), std::min({b.y0, g.y1, g.y2}),
+                 std::max({b.x1, g.x1, g.x2}), std::max({b.y1, g.y1, g.y2})};
+      }
+      return b;
+    }
     double x[4], y[4];
     const int n = solids_.Corners(s, x, y);
     return TBox{*std::min_element(x, x + n), *std::min_element(y, y + n),
@@ -150,7 +308,8 @@ class TArrange {
   TArrange(TTrace& trace, TRead read, bool join)
       : trace_(trace),
         JG_(*trace.store),
-        solids_(JG_),
+        rounds_(read == TRead::kMerge ? std::vector<TTraceSource>{} : trace.arcs.solids),
+        solids_(JG_, rounds_),
         colours_(read == TRead::kColours),
         merge_(read == TRead::kMerge),
         join_(join) {}
@@ -159,7 +318,7 @@ class TArrange {
     Pieces();
     // The merge splits pieces where others end on them, never where they
     // cross.
-    NodePieces(arr_, pieces_, !merge_);
+    NodePieces(arr_, pieces_, arcs_, !merge_);
     TArrLabels labels;
     if (!merge_) {
       std::vector<uint64_t> rank;
@@ -170,15 +329,15 @@ class TArrange {
   }
 
  private:
-  // The arrangement's solids: the triangles and quadrilaterals
-  // (TPolygonSolids), then for the merge each straight edge of a round
-  // solid, as one of its own, in the order of the trace's round edges.
+  // The arrangement's solids: the triangles and quadrilaterals, then the
+  // round solids (TPolygonSolids), or for the merge each straight edge of a
+  // round solid, as one of its own, in the order of the trace's round edges.
   uint32_t Solids() const {
-    return static_cast<uint32_t>(solids_.Size() + (merge_ ? trace_.roundEdges.size() : 0));
+    return static_cast<uint32_t>(solids_.All() + (merge_ ? trace_.roundEdges.size() : 0));
   }
   TTraceSource SourceOf(uint32_t solid) const {
-    return solid < solids_.Size() ? solids_.Source(solid)
-                                  : trace_.roundEdges[solid - solids_.Size()].Source();
+    return solid < solids_.All() ? solids_.Source(solid)
+                                 : trace_.roundEdges[solid - solids_.All()].Source();
   }
 
   // For the outline and the colour borders, every side of every triangle
@@ -242,8 +401,13 @@ class TArrange {
       if (inBatch == kBatch) take();
     };
     for (const uint32_t solid : SpatialOrder()) {
-      if (solid >= solids_.Size()) {
-        add(trace_.roundEdges[solid - solids_.Size()], solid);
+      if (solid >= solids_.All()) {
+        add(trace_.roundEdges[solid - solids_.All()], solid);
+        continue;
+      }
+      if (solids_.Round(solid)) {
+        take();
+        RoundPieces(solid);
         continue;
       }
       ForEachPolygonPieceOf(JG_, solids_.Source(solid), merge_ && trace_.diagonals, !merge_,
@@ -252,6 +416,108 @@ class TArrange {
                             });
     }
     take();
+  }
+
+  // A round solid's pieces: its straight edges and its curves, each curve an
+  // elliptic piece of its carrier. None where a curve is too small or too
+  // flat to tell from a point or a line, or an edge has no area beside it
+  // (a solid without sweep).
+  void RoundPieces(uint32_t solid) {
+    TRoundShape shape;
+    if (!RoundShape(JG_, solids_.Source(solid), shape, true)) return;
+    for (int i = 0; i < shape.nc; ++i) {
+      const TTraceArc& a = shape.curve[i];
+      const double h = a.circle ? 1.0 : a.h;
+      if (!(a.r > kTol && a.r * std::fabs(h) > kTol && std::isfinite(a.r * std::max(1.0, std::fabs(h))))) return;
+    }
+    for (int i = 0; i < shape.ne; ++i) {
+      if (shape.edge[i].side == 0) return;
+    }
+    CloseRoundShape(shape);
+    TNodeTable& nodes = arr_.nodes;
+    TCarrierPoint endAt[4];
+    uint32_t endNode[4];
+    int ends = 0;
+    for (int i = 0; i < shape.ne; ++i) {
+      const TTraceSeg& g = shape.edge[i];
+      const uint32_t from = nodes.Node(g.x1, g.y1), to = nodes.Node(g.x2, g.y2);
+      endAt[ends] = {g.x1, g.y1};
+      endNode[ends++] = from;
+      endAt[ends] = {g.x2, g.y2};
+      endNode[ends++] = to;
+      if (from != to) pieces_.push_back(TArrPiece{from, to, solid, g.side});
+    }
+    // A curve ends where an edge does: at the edge's representative, where
+    // the two ends, worked out each its own way, lie apart by no more than
+    // their roundings.
+    const auto endOf = [&](const TCarrierPoint& p, double size) {
+      int best = -1;
+      double nearest = HUGE_VAL;
+      for (int k = 0; k < ends; ++k) {
+        const double d = std::hypot(endAt[k][0] - p[0], endAt[k][1] - p[1]);
+        if (d < nearest) nearest = d, best = k;
+      }
+      if (best >= 0 && nearest <= kTol + 1e-9 * size) return endNode[best];
+      return nodes.Node(p[0], p[1]);
+    };
+    for (int i = 0; i < shape.nc; ++i) AddCurve(solid, shape.curve[i], shape.fillsInside[i], endOf);
+    used_[solid] = 1;
+  }
+
+  // The curve a of the solid as an elliptic piece of its carrier, taken the
+  // way the carrier's parameter grows, filling its inside or its outside.
+  template <class EndOf>
+  void AddCurve(uint32_t solid, const TTraceArc& a, bool fillsInside, EndOf&& endOf) {
+    const TEllipse own = EllipseOf(a);
+    const uint32_t c = Carrier(own);
+    const TEllipse& e = arr_.carriers[c];
+    // Looking along the carrier's parameter, the inside lies on the left
+    // where it runs counter-clockwise.
+    const int8_t side = fillsInside == (e.h > 0.0) ? 1 : -1;
+    double t0 = 0.0, sweep = 0.0;
+    CurveSpan(a, t0, sweep);
+    if (WholeCurve(a)) {
+      double left = 0.0, right = 0.0;
+      CarrierXExtremes(e, left, right);
+      const TCarrierPoint l = CarrierAt(e, left);
+      const uint32_t n = arr_.nodes.Node(l[0], l[1]);
+      arcs_.push_back(TArrArc{c, n, n, solid, left, left + kTwoPi, side});
+      arcCurve_.push_back(a);
+      return;
+    }
+    const bool same = own.cx == e.cx && own.cy == e.cy && own.r == e.r && own.h == e.h &&
+                      own.c == e.c && own.s == e.s;
+    const TCarrierPoint p = CarrierAt(own, t0), q = CarrierAt(own, t0 + sweep);
+    const double size = std::fabs(e.cx) + std::fabs(e.cy) + e.r * std::max(1.0, std::fabs(e.h));
+    uint32_t from = endOf(p, size), to = endOf(q, size);
+    double start = same ? t0 : CarrierParam(e, p[0], p[1]);
+    if ((own.h > 0.0) != (e.h > 0.0)) {
+      std::swap(from, to);
+      start = CarrierParam(e, q[0], q[1]);
+    }
+    // An arc whose ends are one point is a point, or all but the whole
+    // ellipse.
+    if (from == to && sweep < kPi) return;
+    arcs_.push_back(TArrArc{c, from, to, solid, start, start + sweep, side});
+    arcCurve_.push_back(a);
+  }
+
+  // The carrier of an ellipse: the first made whose centre has the same
+  // representative and that is the same ellipse (SameEllipse), else the
+  // ellipse itself, as a carrier of its own.
+  uint32_t Carrier(const TEllipse& e) {
+    const uint32_t centre = centres_.Node(e.cx, e.cy);
+    if (centre >= carrierHead_.size()) carrierHead_.resize(centre + 1, UINT32_MAX);
+    uint32_t first = UINT32_MAX;  // newest first: the last found
+    for (uint32_t k = carrierHead_[centre]; k != UINT32_MAX; k = carrierNext_[k]) {
+      if (SameEllipse(arr_.carriers[k], e)) first = k;
+    }
+    if (first != UINT32_MAX) return first;
+    const uint32_t k = static_cast<uint32_t>(arr_.carriers.size());
+    arr_.carriers.push_back(e);
+    carrierNext_.push_back(carrierHead_[centre]);
+    carrierHead_[centre] = k;
+    return k;
   }
 
   // The solids in the order of their first corners along a curve that fills
@@ -269,8 +535,21 @@ class TArrange {
       int corners = 2;
       if (s < solids_.Size()) {
         corners = solids_.Corners(s, x, y);
+      } else if (s < solids_.All()) {
+        // A round solid by the centre of its first curve, and the corners of
+        // that curve's box.
+        TTraceArc curve[2];
+        corners = 0;
+        if (TraceSolidCurves(JG_, solids_.Source(s), curve) > 0) {
+          const TTraceArc& a = curve[0];
+          const double w = a.r * std::max(1.0, std::fabs(a.circle ? 1.0 : a.h));
+          x[0] = a.x, y[0] = a.y, x[1] = a.x - w, y[1] = a.y - w, x[2] = a.x + w, y[2] = a.y + w;
+          corners = 3;
+        } else {
+          x[0] = y[0] = 0.0;
+        }
       } else {
-        const TTraceSeg& e = trace_.roundEdges[s - solids_.Size()];
+        const TTraceSeg& e = trace_.roundEdges[s - solids_.All()];
         x[0] = e.x1, y[0] = e.y1, x[1] = e.x2, y[1] = e.y2;
       }
       at[s] = {x[0], y[0]};
@@ -322,9 +601,9 @@ class TArrange {
     TSolidRanks ranks;
     TSolidColours colours;
     SolidPaints(JG_, ranks, colours);
-    rank.resize(solids_.Size());
-    colour_.resize(solids_.Size());
-    for (uint32_t s = 0; s < solids_.Size(); ++s) {
+    rank.resize(solids_.All());
+    colour_.resize(solids_.All());
+    for (uint32_t s = 0; s < solids_.All(); ++s) {
       const TTraceSource src = solids_.Source(s);
       rank[s] = ranks[static_cast<size_t>(src.kind)][src.index];
       colour_[s] = colours[static_cast<size_t>(src.kind)][src.index];
@@ -333,7 +612,7 @@ class TArrange {
 
   TArrLabels Label(const std::vector<uint64_t>* rank) {
     std::unique_ptr<TSolidLocator> locator;
-    return LabelFaces(arr_, solids_.Size(), rank,
+    return LabelFaces(arr_, solids_.All(), rank,
                       [&](double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out) {
                         if (!locator) locator = std::make_unique<TSolidLocator>(solids_, used_);
                         locator->Holding(x, y, out);
@@ -405,7 +684,7 @@ class TArrange {
   std::vector<uint32_t> KeptInOrder(const TArrLabels& labels) const {
     const std::vector<TArrEdge>& edges = arr_.edges;
     std::vector<uint32_t> kept;
-    for (uint32_t e = 0; e < edges.size(); ++e) {
+    for (uint32_t e = 0; e < std::min(edges.size(), arr_.firstArc); ++e) {
       if (merge_ || Seen(labels.Left(e)) != Seen(labels.Right(e))) kept.push_back(e);
     }
     std::sort(kept.begin(), kept.end(), [&](uint32_t e, uint32_t f) {
@@ -469,8 +748,107 @@ class TArrange {
     assert(colours_ || merge_ || Closed(labels));
     if (join_) Join(out, at);
     trace_.segs = std::move(out);
+    if (!merge_) ExtractArcs(labels);
     vexa::Release(trace_.roundEdges);
     trace_.form = TTrace::TForm::kFlat;
+  }
+
+  // The elliptic edges kept (those with two different sides seen), in the
+  // order of their first pieces, then along them. Edges that one piece
+  // gives in turn, seeing the same on their sides, are one arc; a piece kept
+  // whole is given as its solid has it (a circle stays a circle), a part of
+  // one as an arc of that curve's ellipse, from start to end angle
+  // counter-clockwise as the curve runs.
+  void ExtractArcs(const TArrLabels& labels) {
+    trace_.arcs.solids.clear();
+    if (arcs_.empty()) return;
+    const std::vector<TArrEdge>& edges = arr_.edges;
+    std::vector<uint32_t> kept;
+    for (size_t e = arr_.firstArc; e < edges.size(); ++e) {
+      if (Seen(labels.Left(e)) != Seen(labels.Right(e))) kept.push_back(static_cast<uint32_t>(e));
+    }
+    // How far along its piece an edge starts: none for the first.
+    const auto past = [&](uint32_t e) {
+      const TArrArc& p = arcs_[edges[e].piece];
+      return edges[e].from == p.from ? 0.0 : PastAngle(arr_.ArcOf(e).t0, p.t0);
+    };
+    std::sort(kept.begin(), kept.end(), [&](uint32_t e, uint32_t f) {
+      const uint32_t p = edges[e].piece, q = edges[f].piece;
+      if (p != q) {
+        const uint32_t sp = arcs_[p].solid, sq = arcs_[q].solid;
+        return sp != sq ? sp < sq : p < q;
+      }
+      const double a = past(e), b = past(f);
+      return a != b ? a < b : e < f;
+    });
+    // The runs: per piece, from parameter t0 to t1 of its carrier.
+    struct TRun {
+      uint32_t piece;
+      double t0, t1;
+      int64_t left, right;
+      uint32_t from, to;
+    };
+    std::vector<TRun> runs;
+    for (const uint32_t e : kept) {
+      const TArrEdge& g = edges[e];
+      const TArrArcEdge& a = arr_.ArcOf(e);
+      const int64_t left = Seen(labels.Left(e)), right = Seen(labels.Right(e));
+      if (!runs.empty() && runs.back().piece == g.piece && runs.back().to == g.from &&
+          runs.back().left == left && runs.back().right == right) {
+        runs.back().t1 = runs.back().t1 + (a.t1 - a.t0);
+        runs.back().to = g.to;
+        continue;
+      }
+      const double t0 = arcs_[g.piece].t0 + past(e);
+      runs.push_back(TRun{g.piece, t0, t0 + (a.t1 - a.t0), left, right, g.from, g.to});
+    }
+    std::vector<TTraceArc> out;
+    for (size_t k = 0; k < runs.size(); ++k) {
+      TRun run = runs[k];
+      if (run.piece == UINT32_MAX) continue;  // given with the first of its piece
+      const TArrArc& p = arcs_[run.piece];
+      const TTraceArc& curve = arcCurve_[run.piece];
+      // A whole ellipse cut once or more runs on across where it starts.
+      const bool closes = p.from == p.to;
+      if (closes && k + 1 < runs.size() && runs[k + 1].piece == run.piece) {
+        size_t last = k + 1;
+        while (last + 1 < runs.size() && runs[last + 1].piece == run.piece) ++last;
+        const TRun& end = runs[last];
+        if (run.from == p.from && end.to == p.to && end.left == run.left && end.right == run.right) {
+          run.t0 = end.t0 - kTwoPi;
+          runs[last].piece = UINT32_MAX;  // given with the first
+        }
+      }
+      if (run.from == p.from && run.to == p.to && run.t0 == p.t0) {
+        out.push_back(curve);  // nothing left out: the curve as it came
+        continue;
+      }
+      out.push_back(ArcOfCurve(curve, arr_.carriers[p.carrier], run.t0, run.t1));
+      if (out.back().sa == out.back().ea) out.pop_back();
+    }
+    trace_.arcs.pieces = std::move(out);
+  }
+
+  // The part from t0 to t1 of the carrier e as an arc of the curve's own
+  // ellipse.
+  static TTraceArc ArcOfCurve(const TTraceArc& curve, const TEllipse& e, double t0, double t1) {
+    const TEllipse own = EllipseOf(curve);
+    double a = t0, b = t1;
+    const bool same = own.cx == e.cx && own.cy == e.cy && own.r == e.r && own.h == e.h &&
+                      own.c == e.c && own.s == e.s;
+    if (!same) {
+      const TCarrierPoint p = CarrierAt(e, t0), q = CarrierAt(e, t1);
+      a = CarrierParam(own, p[0], p[1]);
+      b = CarrierParam(own, q[0], q[1]);
+      if ((own.h > 0.0) != (e.h > 0.0)) std::swap(a, b);
+    }
+    TTraceArc piece = curve;
+    piece.circle = false;
+    piece.h = curve.circle ? 1.0 : curve.h;
+    piece.ka = curve.circle ? 0.0 : curve.ka;
+    piece.sa = ReduceTurns(Degrees(a));
+    piece.ea = ReduceTurns(Degrees(b));
+    return piece;
   }
 
   // With the join, the lines are joined on the representatives of their
@@ -481,10 +859,17 @@ class TArrange {
 
   TTrace& trace_;
   const TJGdata& JG_;
+  const std::vector<TTraceSource> rounds_;
   const TPolygonSolids solids_;
   const bool colours_, merge_, join_;
   TArrangement arr_;
   std::vector<TArrPiece> pieces_;
+  std::vector<TArrArc> arcs_;
+  std::vector<TTraceArc> arcCurve_;  // per elliptic piece, the curve it is of
+  // The carriers filed by the representatives of their centres: per centre,
+  // the newest carrier; per carrier, the one filed before it.
+  TNodeTable centres_;
+  std::vector<uint32_t> carrierHead_, carrierNext_;
   std::vector<uint8_t> used_;  // per solid: it gives pieces
   std::vector<int64_t> colour_;
   std::vector<uint32_t> endStart_, ends_;
@@ -492,9 +877,29 @@ class TArrange {
 
 }  // namespace
 
+// Whether the arrangement's arithmetic decides the curves of a round solid:
+// centre and semi-axes within 2^50 of 0 (where a rounding is below 1/4 in
+// drawing units), the smaller semi-axis above the tolerance and at least a
+// billionth of the larger (a flatter ellipse is a line to the roundings of
+// the points it is cut at).
+bool ArrangeableCurve(const TTraceArc& a) {
+  constexpr double kFar = 0x1p50;
+  const double h = a.circle ? 1.0 : std::fabs(a.h);
+  const double major = a.r * std::max(1.0, h), minor = a.r * std::min(1.0, h);
+  return std::fabs(a.x) <= kFar && std::fabs(a.y) <= kFar && major <= kFar && minor > kTol &&
+         minor >= 1e-9 * major;
+}
+
 bool TraceArrangeTakes(const TTrace& trace) {
-  return trace.form == TTrace::TForm::kRaw && trace.arcs.solids.empty() &&
-         trace.arcs.pieces.empty() && trace.roundEdges.empty();
+  if (trace.form != TTrace::TForm::kRaw || !trace.arcs.pieces.empty()) return false;
+  TTraceArc curves[2];
+  for (const TTraceSource& s : trace.arcs.solids) {
+    const int n = TraceSolidCurves(*trace.store, s, curves);
+    for (int i = 0; i < n; ++i) {
+      if (!ArrangeableCurve(curves[i])) return false;
+    }
+  }
+  return true;
 }
 
 void TraceArrange(TTrace& trace, bool colours, bool join) {

@@ -28,6 +28,7 @@
 
 #include "TraceModel.h"
 #include "TraceNodes.h"
+#include "TracePredicates.h"
 
 namespace vexa_trace {
 
@@ -49,13 +50,35 @@ struct TArrContribution {
   int32_t delta;
 };
 
+// An elliptic piece to be noded: an arc of the carrier `carrier` (an index
+// of TArrangement::carriers) from representative `from` to `to`, running
+// the way the carrier's parameter grows, from t0 to t1 (radians, t0 < t1 <=
+// t0 + 2 pi); the whole ellipse where from == to. Its solid fills the side
+// `side` of it, looking along it, as for TArrPiece. The elliptic pieces
+// come after the straight ones in the order of the selection, the pieces of
+// one solid together.
+struct TArrArc {
+  uint32_t carrier, from, to, solid;
+  double t0, t1;
+  int8_t side;
+};
+
 // An edge of the arrangement: a part between two neighbouring
 // representatives of one or more pieces, in the direction of the first piece
 // that gives it in the selection's order (by solid, then in the solid's
-// order), with the index of that piece.
+// order), with the index of that piece. An elliptic edge (one of index
+// firstArc or more) runs the way its carrier's parameter grows, and its
+// piece is an index of the elliptic pieces.
 struct TArrEdge {
   uint32_t from, to;
   uint32_t piece;
+};
+
+// Where an elliptic edge lies on its carrier: from parameter t0 at its
+// `from` to t1 at its `to`, t0 < t1.
+struct TArrArcEdge {
+  uint32_t carrier;
+  double t0, t1;
 };
 
 struct TArrangement {
@@ -68,6 +91,15 @@ struct TArrangement {
   // it, in the order the solids first give the edge.
   std::vector<uint32_t> contributionStart;
   std::vector<TArrContribution> contribution;
+  // The ellipses the elliptic pieces lie on, each once (SameEllipse: the
+  // first met of those that are one).
+  std::vector<TEllipse> carriers;
+  // The edges from firstArc on are elliptic: arcEdges[e - firstArc].
+  size_t firstArc = SIZE_MAX;
+  std::vector<TArrArcEdge> arcEdges;
+
+  bool IsArc(size_t e) const { return e >= firstArc; }
+  const TArrArcEdge& ArcOf(size_t e) const { return arcEdges[e - firstArc]; }
 };
 
 // The noding: the pieces (whose representatives are in arr.nodes already) are
@@ -77,7 +109,15 @@ struct TArrangement {
 // order of the pieces that cross. The parts become arr.edges. The pieces of
 // one solid come one after another, so that a side run out and back adds up
 // to no change.
-void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces, bool crossings = true);
+//
+// The elliptic pieces are split likewise, at every representative within
+// the tolerance of their curve, at their crossings with the straight pieces
+// and with each other, and where their carrier lies farthest left and right
+// (so that every connected part lies farthest left at a representative, and
+// no elliptic edge closes on itself). Their parts become the edges from
+// arr.firstArc on, one per carrier and pair of representatives in order.
+void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces,
+                const std::vector<TArrArc>& arcs, bool crossings = true);
 
 // What covers a face of the arrangement.
 struct TFaceLabel {

@@ -25,6 +25,7 @@
 
 #include "Memory.h"
 #include "TraceArrangement.h"
+#include "TraceCarriers.h"
 #include "TracePredicates.h"
 
 namespace vexa_trace {
@@ -63,10 +64,27 @@ class TLabeller {
     return (h & 1) != 0 ? e.to : e.from;
   }
   uint32_t Target(uint32_t h) const { return Origin(h ^ 1); }
+  // The direction a half-edge leaves its origin in: towards its target, or
+  // an elliptic one's tangent there.
   TPoint Direction(uint32_t h) const {
+    if (arr_.IsArc(h / 2)) {
+      const TArrArcEdge& a = arr_.ArcOf(h / 2);
+      const TEllipse& e = arr_.carriers[a.carrier];
+      if ((h & 1) == 0) return CarrierTangent(e, a.t0);
+      const TPoint d = CarrierTangent(e, a.t1);
+      return {-d[0], -d[1]};
+    }
     const TPoint& a = arr_.nodes.At(Origin(h));
     const TPoint& b = arr_.nodes.At(Target(h));
     return {b[0] - a[0], b[1] - a[1]};
+  }
+  // How a half-edge turns as it leaves its origin: its signed curvature
+  // there, positive to the left; none for a straight one.
+  double Curvature(uint32_t h) const {
+    if (!arr_.IsArc(h / 2)) return 0.0;
+    const TArrArcEdge& a = arr_.ArcOf(h / 2);
+    const TEllipse& e = arr_.carriers[a.carrier];
+    return (h & 1) == 0 ? CarrierCurvature(e, a.t0) : -CarrierCurvature(e, a.t1);
   }
 
   // Whether direction u comes before v counter-clockwise from the direction
@@ -126,7 +144,9 @@ class TLabeller {
     };
     for (size_t n = 0; n < nodes; ++n) {
       const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
-      if (e - b > 1) {
+      if (e - b > 1 && std::any_of(b, e, [this](uint32_t h) { return arr_.IsArc(h / 2); })) {
+        CurvedRotation(&*b, static_cast<size_t>(e - b));
+      } else if (e - b > 1) {
         keyed.clear();
         for (auto k = b; k != e; ++k) keyed.push_back({PseudoAngle(Direction(*k)), *k});
         std::sort(keyed.begin(), keyed.end(), before);
@@ -136,6 +156,62 @@ class TLabeller {
         next_[rot_[k] ^ 1] = rot_[k == start_[n] ? start_[n + 1] - 1 : k - 1];
       }
     }
+  }
+
+  // The half-edges leaving a representative where an elliptic one leaves
+  // too, counter-clockwise. Those whose directions lie within a few
+  // tolerances' worth of turn of each other (over the smallest radius of
+  // curvature among them, where a curve touching a line or another curve at
+  // a representative leaves with its tangent off by that much) leave
+  // together, and are ordered by how they turn: the one turning farthest
+  // right first. The directions are sorted by pseudo-angle, cut into groups
+  // of such neighbours starting after the widest gap between two of them
+  // (so that no group straddles the cut at angle zero), and each group
+  // sorted by curvature; straight ones with one curvature keep their exact
+  // order.
+  void CurvedRotation(uint32_t* h, size_t n) const {
+    struct TLeave {
+      double key, turn;
+      uint32_t h;
+    };
+    std::vector<TLeave> all(n);
+    double sharpest = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+      all[k] = {PseudoAngle(Direction(h[k])), Curvature(h[k]), h[k]};
+      if (std::isfinite(all[k].turn)) sharpest = std::max(sharpest, std::fabs(all[k].turn));
+    }
+    const double together = std::clamp(4.0 * kTol * sharpest, 1e-12, 1e-6);
+    std::sort(all.begin(), all.end(), [](const TLeave& a, const TLeave& b) {
+      return a.key != b.key ? a.key < b.key : a.h < b.h;
+    });
+    // After the widest gap, going round.
+    size_t first = 0;
+    double widest = all[0].key + 4.0 - all[n - 1].key;
+    for (size_t k = 1; k < n; ++k) {
+      if (all[k].key - all[k - 1].key > widest) {
+        widest = all[k].key - all[k - 1].key;
+        first = k;
+      }
+    }
+    std::rotate(all.begin(), all.begin() + static_cast<ptrdiff_t>(first), all.end());
+    const auto turnsBefore = [this](const TLeave& a, const TLeave& b) {
+      if (a.turn != b.turn) return a.turn < b.turn;
+      if (!arr_.IsArc(a.h / 2) && !arr_.IsArc(b.h / 2)) return Before(a.h, b.h);
+      return a.h < b.h;
+    };
+    for (size_t g = 0; g < n;) {
+      size_t end = g + 1;
+      while (end < n) {
+        double gap = all[end].key - all[end - 1].key;
+        if (gap < 0.0) gap += 4.0;
+        if (gap > together) break;
+        ++end;
+      }
+      std::sort(all.begin() + static_cast<ptrdiff_t>(g), all.begin() + static_cast<ptrdiff_t>(end),
+                turnsBefore);
+      g = end;
+    }
+    for (size_t k = 0; k < n; ++k) h[k] = all[k].h;
   }
 
   // The half-edge after h round the face on h's left: at the
@@ -191,15 +267,26 @@ class TLabeller {
   }
 
   // The outer face of the part whose farthest left representative is n: on
-  // the left of the last half-edge leaving n into the upper half-plane (or
-  // of the last of all, where none does), the one whose wedge holds the
-  // direction to the left.
+  // the left of the half-edge leaving n into the upper half-plane that the
+  // next one round leaves n below it, the one whose wedge holds the
+  // direction to the left; where all leave on one side, on the left of the
+  // last in the order of their angles from the x axis.
   uint32_t OuterFace(uint32_t n) const {
-    uint32_t outer = rot_[start_[n + 1] - 1];
-    for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
-      if (Upper(Direction(rot_[k]))) outer = rot_[k];
+    const uint32_t b = start_[n], e = start_[n + 1];
+    for (uint32_t k = b; k < e; ++k) {
+      const uint32_t h = rot_[k], next = rot_[k + 1 == e ? b : k + 1];
+      if (Upper(Direction(h)) && !Upper(Direction(next))) return face_[h];
     }
-    return face_[outer];
+    // Straight ones only are in that order from the x axis on.
+    uint32_t last = rot_[e - 1];
+    if (std::any_of(rot_.begin() + b, rot_.begin() + e, [this](uint32_t h) { return arr_.IsArc(h / 2); })) {
+      double most = -1.0;
+      for (uint32_t k = b; k < e; ++k) {
+        const double key = PseudoAngle(Direction(rot_[k]));
+        if (key > most) most = key, last = rot_[k];
+      }
+    }
+    return face_[last];
   }
 
   // Each part's farthest left representative, its outer face, and the

@@ -17,11 +17,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Memory.h"
 #include "TraceArrangement.h"
+#include "TraceCarriers.h"
+#include "TraceEllipseCuts.h"
 #include "TracePredicates.h"
 #include "TraceSpatial.h"
 
@@ -311,21 +314,38 @@ struct TCrossing {
   double x, y;
 };
 
+// An elliptic arc between two representatives, from parameter t0 to t1 of
+// its carrier: the elliptic pieces on one carrier between the same two
+// representatives share one, noded once.
+struct TArcSeg {
+  uint32_t carrier, from, to;
+  double t0, t1;
+};
+// A split point of an arc: representative n, at parameter t.
+struct TArcSplit {
+  uint32_t n;
+  double t;
+};
+
 class TNoder {
  public:
-  TNoder(TArrangement& arr, const std::vector<TArrPiece>& pieces, bool crossings)
-      : arr_(arr), pieces_(pieces), crossings_(crossings) {}
+  TNoder(TArrangement& arr, const std::vector<TArrPiece>& pieces, const std::vector<TArrArc>& arcs,
+         bool crossings)
+      : arr_(arr), pieces_(pieces), arcs_(arcs), crossings_(crossings) {}
 
   void Run() {
     Segments();
+    ArcSegments();
     segChains_ = TPairChains();
     grid_ = GridFor(arr_.nodes, seg_, reach_);
     Span();
     Crossings();
+    ArcCrossings();
     Splits();
     // Every point is a representative by now.
     arr_.nodes.DropIndex();
     segCells_ = TCellItems();
+    arcCells_ = TCellItems();
     Edges();
     assert(Noded());
   }
@@ -365,6 +385,18 @@ class TNoder {
       y0 = std::min(y0, p[1]);
       x1 = std::max(x1, p[0]);
       y1 = std::max(y1, p[1]);
+    }
+    // An elliptic piece bulges beyond its representatives, and its cells
+    // are taken in beyond the chords it is walked along (ArcCells) by less
+    // than its larger semi-axis.
+    for (const TArcSeg& a : arcSeg_) {
+      const TEllipse& e = arr_.carriers[a.carrier];
+      const double w = 2.0 * e.r * std::max(1.0, std::fabs(e.h)) +
+                       kRoundsPerUnit * (std::fabs(e.cx) + std::fabs(e.cy));
+      x0 = std::min(x0, e.cx - w);
+      y0 = std::min(y0, e.cy - w);
+      x1 = std::max(x1, e.cx + w);
+      y1 = std::max(y1, e.cy + w);
     }
     span_.x0 = grid_.Cell(x0 - reach_);
     span_.y0 = grid_.Cell(y0 - reach_);
@@ -607,6 +639,324 @@ class TNoder {
       }
       splitStart_[s + 1] = static_cast<uint32_t>(split_.size());
     }
+    ArcSplits(nodeCells);
+  }
+
+  // --- Elliptic pieces ------------------------------------------------------
+
+  // Every elliptic piece's arc: the pieces on one carrier between the same
+  // two representatives share one, in the order first given. Then each
+  // carrier's farthest left and right points become representatives.
+  void ArcSegments() {
+    arcSegOf_.resize(arcs_.size());
+    struct TKeyed {
+      uint32_t carrier, from, to, arc;
+    };
+    std::vector<TKeyed> keyed(arcs_.size());
+    for (uint32_t i = 0; i < arcs_.size(); ++i) {
+      keyed[i] = {arcs_[i].carrier, arcs_[i].from, arcs_[i].to, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+      if (a.carrier != b.carrier) return a.carrier < b.carrier;
+      if (a.from != b.from) return a.from < b.from;
+      return a.to != b.to ? a.to < b.to : a.arc < b.arc;
+    });
+    std::vector<uint32_t> first(arcs_.size(), UINT32_MAX);  // per piece, the first of its key
+    for (size_t k = 0; k < keyed.size(); ++k) {
+      const bool same = k > 0 && keyed[k].carrier == keyed[k - 1].carrier &&
+                        keyed[k].from == keyed[k - 1].from && keyed[k].to == keyed[k - 1].to;
+      first[keyed[k].arc] = same ? first[keyed[k - 1].arc] : keyed[k].arc;
+    }
+    std::vector<uint32_t> segOfFirst(arcs_.size(), UINT32_MAX);
+    for (uint32_t i = 0; i < arcs_.size(); ++i) {
+      const TArrArc& a = arcs_[i];
+      assert(a.t0 < a.t1 && a.t1 <= a.t0 + kTwoPi);
+      uint32_t& seg = segOfFirst[first[i]];
+      if (seg == UINT32_MAX) {
+        seg = static_cast<uint32_t>(arcSeg_.size());
+        arcSeg_.push_back({a.carrier, a.from, a.to, a.t0, a.t1});
+      }
+      arcSegOf_[i] = seg;
+    }
+    extreme_.resize(arr_.carriers.size());
+    for (uint32_t c = 0; c < arr_.carriers.size(); ++c) {
+      const TEllipse& e = arr_.carriers[c];
+      double left = 0.0, right = 0.0;
+      CarrierXExtremes(e, left, right);
+      const TPoint l = CarrierAt(e, left), r = CarrierAt(e, right);
+      extreme_[c] = {arr_.nodes.Node(l[0], l[1]), arr_.nodes.Node(r[0], r[1])};
+    }
+  }
+
+  // How far from an arc a cell is taken in: the reach, and the most its
+  // curve strays from the chords it is walked along.
+  // Calls f(cx, cy) for every cell that comes within the reach of arc a,
+  // each once; false where they would be more than `most`.
+  template <class F>
+  bool ArcCells(uint32_t a, size_t most, F&& f) const {
+    const TArcSeg& g = arcSeg_[a];
+    const TEllipse& e = arr_.carriers[g.carrier];
+    const double w = e.r * std::max(1.0, std::fabs(e.h));
+    const double sweep = g.t1 - g.t0;
+    // Chords about a cell long, four at the least.
+    const double chords = std::ceil(std::max(4.0, sweep * w * grid_.inv * 2.0));
+    if (!(chords * 3.0 <= static_cast<double>(most))) return false;
+    const int n = static_cast<int>(chords);
+    const double step = sweep / n;
+    const double reach = reach_ + w * step * step / 8.0 + kRoundsPerUnit * (std::fabs(e.cx) + std::fabs(e.cy) + w);
+    std::vector<std::array<int64_t, 2>>& cells = cellScratch_;
+    cells.clear();
+    TPoint p = CarrierAt(e, g.t0);
+    for (int k = 1; k <= n; ++k) {
+      const TPoint q = CarrierAt(e, k == n ? g.t1 : g.t0 + step * k);
+      if (!grid_.ForEachCell(p, q, reach, most, [&](int64_t cx, int64_t cy) { cells.push_back({cx, cy}); })) {
+        return false;
+      }
+      p = q;
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    if (cells.size() > most) return false;
+    for (const auto& c : cells) f(c[0], c[1]);
+    return true;
+  }
+
+  // Whether the parameter t lies on arc a, strictly between its ends, and
+  // how far past its start.
+  bool OnArcParam(const TArcSeg& g, double t, double& past) const {
+    past = PastAngle(t, g.t0);
+    return past > 0.0 && past < g.t1 - g.t0;
+  }
+
+  // Where the straight segments and the arcs cross each other, and the
+  // arcs one another: every crossing becomes a representative, after those
+  // of the straight crossings, and a split point of both. Candidates are
+  // the segments and arcs filed in the cells an arc comes near.
+  void ArcCrossings() {
+    if (arcSeg_.empty()) return;
+    const size_t most = 4 * (seg_.size() + arr_.nodes.Size() + arcSeg_.size()) + 64;
+    arcCells_.Fill(arcSeg_.size(), span_, [&](size_t a, auto&& f) {
+      return ArcCells(static_cast<uint32_t>(a), most, f);
+    });
+    if (!crossings_) return;
+    struct TArcCrossing {
+      uint32_t arc, other;  // other: a segment, or kArcBit | an arc
+      double x, y;
+      uint32_t node;  // where it is a representative already, else kNoNode
+    };
+    std::vector<TArcCrossing> found;
+    std::vector<uint32_t> segStamp(seg_.size(), UINT32_MAX), arcStamp(arcSeg_.size(), UINT32_MAX);
+    const auto withSegment = [&](uint32_t a, uint32_t s) {
+      if (segStamp[s] == a) return;
+      segStamp[s] = a;
+      const TArcSeg& g = arcSeg_[a];
+      const TEllipse& e = arr_.carriers[g.carrier];
+      const TPoint p = At(seg_[s].a), q = At(seg_[s].b);
+      double along[2], t[2];
+      const int n = SegmentCarrierCuts(p, q, e, along, t);
+      for (int k = 0; k < n; ++k) {
+        const double past = PastAngle(t[k], g.t0);
+        if (!(past <= g.t1 - g.t0)) continue;
+        // Measured from the segment's nearer end.
+        const double f = along[k];
+        const TPoint x = f <= 0.5 ? TPoint{p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1])}
+                                  : TPoint{q[0] + (1.0 - f) * (p[0] - q[0]), q[1] + (1.0 - f) * (p[1] - q[1])};
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1])) continue;
+        const uint32_t near[6] = {seg_[s].a, seg_[s].b, g.from, g.to, extreme_[g.carrier][0],
+                                  extreme_[g.carrier][1]};
+        const double len = std::hypot(q[0] - p[0], q[1] - p[1]);
+        const uint32_t at = Meeting(x, e, near, [&](const TPoint& n) {
+          return std::fabs(LineCross(p[0], p[1], q[0], q[1], n[0], n[1])) <= 2.0 * kTol * len;
+        });
+        found.push_back({a, s, x[0], x[1], at});
+      }
+    };
+    const auto withArc = [&](uint32_t a, uint32_t b) {
+      if (b <= a || arcStamp[b] == a) return;
+      arcStamp[b] = a;
+      const TArcSeg& g = arcSeg_[a];
+      const TArcSeg& h = arcSeg_[b];
+      if (g.carrier == h.carrier) return;
+      const TEllipse& e = arr_.carriers[g.carrier];
+      const TEllipse& f = arr_.carriers[h.carrier];
+      double tau[kMaxEllipseCuts];
+      const int n = EllipseCuts(e, g.t0, g.t1 - g.t0, f, tau);
+      for (int k = 0; k < n; ++k) {
+        const TPoint x = CarrierAt(e, g.t0 + tau[k]);
+        const double eps = kArcSlack / (f.r * std::min(1.0, std::fabs(f.h))) + kArcAngleFloor;
+        const double past = PastAngle(CarrierParam(f, x[0], x[1]), h.t0);
+        if (!(past <= h.t1 - h.t0 + eps || past >= kTwoPi - eps)) continue;
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1])) continue;
+        const uint32_t near[6] = {g.from, g.to, h.from, h.to, extreme_[g.carrier][0], extreme_[g.carrier][1]};
+        const uint32_t at = Meeting(x, e, near, [&](const TPoint& n) {
+          return CarrierDistance(f, n[0], n[1]) <= 2.0 * kTol;
+        });
+        found.push_back({a, kArcBit | b, x[0], x[1], at});
+      }
+    };
+    const std::vector<uint32_t>& longArcs = arcCells_.Long();
+    std::vector<uint8_t> isLong(arcSeg_.size(), 0);
+    for (const uint32_t l : longArcs) isLong[l] = 1;
+    for (uint32_t a = 0; a < arcSeg_.size(); ++a) {
+      if (isLong[a]) {
+        for (uint32_t s = 0; s < seg_.size(); ++s) withSegment(a, s);
+        for (uint32_t b = 0; b < arcSeg_.size(); ++b) withArc(a, b);
+        continue;
+      }
+      ArcCells(a, most, [&](int64_t cx, int64_t cy) {
+        const int32_t sb = segCells_.Find(cx, cy);
+        if (sb >= 0) {
+          for (const uint32_t* i = segCells_.Begin(static_cast<size_t>(sb)); i != segCells_.End(static_cast<size_t>(sb)); ++i) {
+            withSegment(a, *i);
+          }
+        }
+        const int32_t ab = arcCells_.Find(cx, cy);
+        if (ab >= 0) {
+          for (const uint32_t* i = arcCells_.Begin(static_cast<size_t>(ab)); i != arcCells_.End(static_cast<size_t>(ab)); ++i) {
+            withArc(a, *i);
+          }
+        }
+      });
+      for (const uint32_t s : segCells_.Long()) withSegment(a, s);
+      // A long arc was compared with every other already, those before it
+      // too.
+      for (const uint32_t b : longArcs) {
+        if (b > a) withArc(a, b);
+      }
+    }
+    arr_.nodes.Expect(found.size());
+    for (const TArcCrossing& c : found) {
+      const uint32_t n = c.node != kNoNode ? c.node : arr_.nodes.Node(c.x, c.y);
+      arcForced_.push_back({c.arc, n});
+      if ((c.other & kArcBit) != 0) {
+        arcForced_.push_back({c.other & ~kArcBit, n});
+      } else {
+        forced_.push_back({c.other, n});
+      }
+    }
+  }
+
+  // Where a curve of carrier e meets another piece at x: the first of the
+  // representatives `near` (the two pieces' ends and e's farthest left and
+  // right) that lies on both within twice the tolerance (onOther judges the
+  // other) and near enough to x to be the same meeting, else kNoNode. Where
+  // two curves touch, or a line touches a curve, they lie within the
+  // tolerance of each other along a stretch of about sqrt(8 tol r) either
+  // side, r the curve's larger semi-axis, and the touch is only known that
+  // well: a piece's end in that stretch, on both, is where they meet.
+  template <class OnOther>
+  uint32_t Meeting(const TPoint& x, const TEllipse& e, const uint32_t (&near)[6],
+                   OnOther&& onOther) const {
+    const double w = e.r * std::max(1.0, std::fabs(e.h));
+    const double window = std::sqrt(8.0 * kTol * w) + kTol;
+    uint32_t best = kNoNode;
+    for (const uint32_t n : near) {
+      const TPoint p = At(n);
+      if (!(std::hypot(p[0] - x[0], p[1] - x[1]) <= window)) continue;
+      if (!(CarrierDistance(e, p[0], p[1]) <= 2.0 * kTol) || !onOther(p)) continue;
+      best = std::min(best, n);
+    }
+    return best;
+  }
+
+  // Whether the representative n, at p, lies on arc g's curve within the
+  // tolerance (or a few roundings of coordinates too large for it), away
+  // from its ends; `past`, how far past its start.
+  bool OnArc(const TArcSeg& g, uint32_t n, const TPoint& p, double& past) const {
+    if (n == g.from || n == g.to) return false;
+    const TEllipse& e = arr_.carriers[g.carrier];
+    const double reach = std::max(kTol, kRoundsPerUnit * (std::max(std::fabs(p[0]), std::fabs(p[1])) +
+                                                          e.r * std::max(1.0, std::fabs(e.h))));
+    if (!(CarrierDistance(e, p[0], p[1]) <= reach)) return false;
+    return OnArcParam(g, CarrierParam(e, p[0], p[1]), past);
+  }
+
+  // Every arc's split points in order along it: its carrier's farthest
+  // left and right points, its crossings, and the representatives on it.
+  void ArcSplits(const TCellItems& nodeCells) {
+    if (arcSeg_.empty()) return;
+    struct TAt {
+      uint32_t arc, n;
+      double past;
+    };
+    std::vector<TAt> split;
+    std::vector<uint32_t> stamp(arr_.nodes.Size(), UINT32_MAX);
+    const auto take = [&](uint32_t a, uint32_t n, bool forced) {
+      if (stamp[n] == a) return;
+      const TArcSeg& g = arcSeg_[a];
+      double past = 0.0;
+      if (forced) {
+        if (n == g.from || n == g.to) return;
+        const TPoint p = At(n);
+        if (!OnArcParam(g, CarrierParam(arr_.carriers[g.carrier], p[0], p[1]), past)) return;
+      } else if (!OnArc(g, n, At(n), past)) {
+        return;
+      }
+      stamp[n] = a;
+      split.push_back({a, n, past});
+    };
+    std::sort(arcForced_.begin(), arcForced_.end(),
+              [](const TSplit& u, const TSplit& v) { return u.s != v.s ? u.s < v.s : u.n < v.n; });
+    size_t forced = 0;
+    const std::vector<uint32_t>& longArcs = arcCells_.Long();
+    std::vector<uint8_t> isLong(arcSeg_.size(), 0);
+    for (const uint32_t l : longArcs) isLong[l] = 1;
+    const size_t nodes = arr_.nodes.Size();
+    const size_t most = 4 * (seg_.size() + nodes + arcSeg_.size()) + 64;
+    for (uint32_t a = 0; a < arcSeg_.size(); ++a) {
+      const TArcSeg& g = arcSeg_[a];
+      take(a, extreme_[g.carrier][0], true);
+      take(a, extreme_[g.carrier][1], true);
+      for (; forced < arcForced_.size() && arcForced_[forced].s == a; ++forced) {
+        take(a, arcForced_[forced].n, true);
+      }
+      if (isLong[a]) {
+        for (uint32_t n = 0; n < nodes; ++n) take(a, n, false);
+        continue;
+      }
+      ArcCells(a, most, [&](int64_t cx, int64_t cy) {
+        const int32_t nb = nodeCells.Find(cx, cy);
+        if (nb < 0) return;
+        for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
+          take(a, *n, false);
+        }
+      });
+    }
+    std::sort(split.begin(), split.end(), [](const TAt& u, const TAt& v) {
+      if (u.arc != v.arc) return u.arc < v.arc;
+      return u.past != v.past ? u.past < v.past : u.n < v.n;
+    });
+    arcSplitStart_.assign(arcSeg_.size() + 1, 0);
+    arcSplit_.clear();
+    size_t k = 0;
+    for (uint32_t a = 0; a < arcSeg_.size(); ++a) {
+      for (; k < split.size() && split[k].arc == a; ++k) {
+        arcSplit_.push_back({split[k].n, arcSeg_[a].t0 + split[k].past});
+      }
+      arcSplitStart_[a + 1] = static_cast<uint32_t>(arcSplit_.size());
+    }
+  }
+
+  // Calls f(piece, u, v, tu, tv) for every part of every elliptic piece in
+  // order: from representative u at parameter tu to v at tv, tu < tv, the
+  // way its carrier's parameter grows.
+  template <class F>
+  void ForEachArcPart(F&& f) const {
+    for (size_t i = 0; i < arcs_.size(); ++i) {
+      const TArrArc& p = arcs_[i];
+      const uint32_t piece = static_cast<uint32_t>(i);
+      const uint32_t a = arcSegOf_[i];
+      uint32_t u = p.from;
+      double tu = p.t0;
+      for (uint32_t k = arcSplitStart_[a]; k < arcSplitStart_[a + 1]; ++k) {
+        const TArcSplit& sp = arcSplit_[k];
+        if (sp.n != u) f(piece, u, sp.n, tu, sp.t);
+        u = sp.n;
+        tu = sp.t;
+      }
+      assert(p.to != u);  // a whole ellipse is split where it lies farthest right
+      f(piece, u, p.to, tu, p.t1);
+    }
   }
 
 
@@ -650,6 +1000,27 @@ class TNoder {
       if (e == count.size()) count.push_back(0);
       ++count[e];
     });
+    // The elliptic edges after the straight ones: one per carrier and pair
+    // of representatives in the order of its parameter.
+    arr_.firstArc = edges.size();
+    std::unordered_map<TArcKey, uint32_t, TArcKeyHash> arcEdge;
+    const auto arcEdgeOf = [&](uint32_t i, uint32_t u, uint32_t v, double tu, double tv) {
+      const TArcKey key{arcs_[i].carrier, u, v};
+      const auto [it, added] = arcEdge.try_emplace(key, static_cast<uint32_t>(edges.size()));
+      if (added) {
+        edges.push_back({u, v, i});
+        arr_.arcEdges.push_back({arcs_[i].carrier, tu, tv});
+      } else if (ArcPrecedes(i, edges[it->second].piece)) {
+        edges[it->second].piece = i;
+        arr_.arcEdges[it->second - arr_.firstArc] = {arcs_[i].carrier, tu, tv};
+      }
+      return it->second;
+    };
+    ForEachArcPart([&](uint32_t i, uint32_t u, uint32_t v, double tu, double tv) {
+      const uint32_t e = arcEdgeOf(i, u, v, tu, tv);
+      if (e == count.size()) count.push_back(0);
+      ++count[e];
+    });
     vexa::AssignLarge(start, edges.size() + 1, 0u);
     for (size_t e = 0; e < edges.size(); ++e) start[e + 1] = start[e] + count[e];
     std::vector<TArrContribution>& out = arr_.contribution;
@@ -661,6 +1032,10 @@ class TNoder {
       const uint32_t e = edgeOf(u, v, i);
       const int32_t side = pieces_[i].side;
       out[fill[e]++] = {pieces_[i].solid, edges[e].from == u ? side : -side};
+    });
+    ForEachArcPart([&](uint32_t i, uint32_t u, uint32_t v, double tu, double tv) {
+      const uint32_t e = arcEdgeOf(i, u, v, tu, tv);
+      out[fill[e]++] = {arcs_[i].solid, arcs_[i].side};
     });
     vexa::Release(count);
     // Each run's changes of one solid added up, the sums of zero dropped,
@@ -687,6 +1062,24 @@ class TNoder {
     const uint32_t si = pieces_[i].solid, sj = pieces_[j].solid;
     return si != sj ? si < sj : i < j;
   }
+  bool ArcPrecedes(uint32_t i, uint32_t j) const {
+    const uint32_t si = arcs_[i].solid, sj = arcs_[j].solid;
+    return si != sj ? si < sj : i < j;
+  }
+
+  // An elliptic edge's key: its carrier and its two representatives in the
+  // order of the carrier's parameter.
+  struct TArcKey {
+    uint32_t carrier, from, to;
+    bool operator==(const TArcKey&) const = default;
+  };
+  struct TArcKeyHash {
+    size_t operator()(const TArcKey& k) const {
+      uint64_t h = (uint64_t{k.from} << 32 | k.to) * 0x9E3779B97F4A7C15ULL;
+      h ^= (h >> 29) + uint64_t{k.carrier} * 0xBF58476D1CE4E5B9ULL;
+      return static_cast<size_t>(h ^ (h >> 32));
+    }
+  };
 
   // Calls f(piece, u, v) for every part of every piece in order, from u to
   // v in the piece's direction: its segment's split points between its ends.
@@ -718,10 +1111,11 @@ class TNoder {
   // share.
   bool Noded() const {
     const std::vector<TArrEdge>& edges = arr_.edges;
-    if (edges.size() > 4096) return true;
-    for (size_t i = 0; i < edges.size(); ++i) {
+    const size_t straight = std::min(edges.size(), arr_.firstArc);
+    if (straight > 4096) return true;
+    for (size_t i = 0; i < straight; ++i) {
       const TPoint a1 = At(edges[i].from), b1 = At(edges[i].to);
-      for (size_t j = i + 1; j < edges.size(); ++j) {
+      for (size_t j = i + 1; j < straight; ++j) {
         const TArrEdge& u = edges[i];
         const TArrEdge& v = edges[j];
         if (PairKey(u.from, u.to) == PairKey(v.from, v.to)) return false;
@@ -742,6 +1136,7 @@ class TNoder {
 
   TArrangement& arr_;
   const std::vector<TArrPiece>& pieces_;
+  const std::vector<TArrArc>& arcs_;
   const bool crossings_;
   std::vector<TSegment> seg_;
   TPairChains segChains_;
@@ -756,12 +1151,24 @@ class TNoder {
   };
   std::vector<TSplit> forced_;  // the crossings, each on its two segments
   std::vector<uint32_t> splitStart_, split_;
+
+  static constexpr uint32_t kArcBit = 0x80000000u;
+  static constexpr uint32_t kNoNode = UINT32_MAX;
+  std::vector<TArcSeg> arcSeg_;
+  std::vector<uint32_t> arcSegOf_;                   // per elliptic piece
+  std::vector<std::array<uint32_t, 2>> extreme_;     // per carrier, farthest left and right
+  TCellItems arcCells_;
+  mutable std::vector<std::array<int64_t, 2>> cellScratch_;
+  std::vector<TSplit> arcForced_;  // the arcs' crossings: arc s at representative n
+  std::vector<uint32_t> arcSplitStart_;
+  std::vector<TArcSplit> arcSplit_;
 };
 
 }  // namespace
 
-void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces, bool crossings) {
-  TNoder(arr, pieces, crossings).Run();
+void NodePieces(TArrangement& arr, const std::vector<TArrPiece>& pieces,
+                const std::vector<TArrArc>& arcs, bool crossings) {
+  TNoder(arr, pieces, arcs, crossings).Run();
 }
 
 }  // namespace vexa_trace

@@ -82,7 +82,10 @@ struct TRoundShape {
   TTraceSeg edge[2];
   int ne = 0;
 };
-bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape);
+// With sides, each edge's side says on which side of it the solid's area
+// lies (as the raw trace has it with outline); without, a ring's edges have
+// none.
+bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape, bool sides = false);
 
 // A rank for every solid, by kind (TSolidKind) and index in the store: higher
 // is later in the selection; 0 for none.

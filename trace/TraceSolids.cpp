@@ -464,7 +464,7 @@ int TraceSolidCurves(const TJGdata& JG, TTraceSource solid, TTraceArc out[2]) {
 
 namespace vexa_trace {
 
-bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape) {
+bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape, bool sides) {
   TOutline o;
   switch (solid.kind) {
     case TSolidKind::kSldC: {
@@ -476,12 +476,12 @@ bool RoundShape(const TJGdata& JG, TTraceSource solid, TRoundShape& shape) {
       break;
     }
     case TSolidKind::kSldO:
-      o = Ring1Outline(JG.EntSldO[solid.index], false);
+      o = Ring1Outline(JG.EntSldO[solid.index], sides);
       shape.fillsInside[0] = true;
       shape.fillsInside[1] = false;
       break;
     case TSolidKind::kSldG:
-      o = Ring2Outline(JG.EntSldG[solid.index], false);
+      o = Ring2Outline(JG.EntSldG[solid.index], sides);
       shape.fillsInside[0] = true;
       shape.fillsInside[1] = false;
       break;

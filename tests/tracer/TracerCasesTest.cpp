@@ -258,11 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TracerCase, testing::ValuesIn(LoadCases()), Case
 std::vector<TCase> ArrangedCases() {
   std::vector<TCase> out;
   for (TCase c : LoadCases()) {
-    const bool polygons = std::all_of(c.solids.begin(), c.solids.end(), [](const auto& s) {
-      return s[0] == "tri" || s[0] == "quad";
-    });
     const bool outline = c.options.outline || c.options.colours;
-    if (outline ? !polygons : !(c.options.merge || c.options.join)) continue;
+    if (!outline && !(c.options.merge || c.options.join)) continue;
     c.options.arrangement = true;
     if (c.hasArranged) c.expected = c.arranged;
     out.push_back(c);
