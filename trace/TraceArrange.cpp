@@ -192,6 +192,24 @@ int Winding(const double* x, const double* y, int n, double px, double py) {
   return w;
 }
 
+// The winding number round (px, py) of the closed loops of a round solid's
+// boundary that do not pass through it, where the boundary passes through
+// it: a whole curve is a loop of its own (a full ring's other curve), a
+// boundary with edges one loop, which passes through it.
+int LoopsApartWinding(const TRoundShape& shape, double px, double py) {
+  if (shape.ne > 0) return 0;
+  int w = 0;
+  for (int i = 0; i < shape.nc; ++i) {
+    const TTraceArc& a = shape.curve[i];
+    if (!WholeCurve(a)) return 0;
+    const TEllipse e = EllipseOf(a);
+    if (CarrierDistance(e, px, py) <= 4.0 * kTol) continue;
+    const TCarrierPoint q = CarrierLocal(e, px, py);
+    if (q[0] * q[0] + q[1] * q[1] < 1.0) w += shape.fillsInside[i] ? 1 : -1;
+  }
+  return w;
+}
+
 // Where the solids' areas hold a point: the solids whose boxes hold it,
 // found through a grid of the boxes, those whose boxes span too many cells
 // looked at every time. Made only where the arrangement has more than one
@@ -239,16 +257,18 @@ class TSolidLocator {
     }
   }
 
-  void Holding(double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out) const {
+  void Holding(double x, double y, const std::vector<uint32_t>& through,
+               std::vector<std::pair<uint32_t, int32_t>>& out) const {
     const auto look = [&](uint32_t s) {
       int w = 0;
+      const bool on = std::binary_search(through.begin(), through.end(), s);
       if (solids_.Round(s)) {
         TRoundShape shape;
         if (RoundShape(solids_.Store(), solids_.Source(s), shape, true)) {
           CloseRoundShape(shape);
-          w = RoundWinding(shape, x, y);
+          w = on ? LoopsApartWinding(shape, x, y) : RoundWinding(shape, x, y);
         }
-      } else {
+      } else if (!on) {
         double cx[4], cy[4];
         const int n = solids_.Corners(s, cx, cy);
         w = Winding(cx, cy, n, x, y);
@@ -613,9 +633,10 @@ class TArrange {
   TArrLabels Label(const std::vector<uint64_t>* rank) {
     std::unique_ptr<TSolidLocator> locator;
     return LabelFaces(arr_, solids_.All(), rank,
-                      [&](double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out) {
+                      [&](double x, double y, const std::vector<uint32_t>& through,
+                          std::vector<std::pair<uint32_t, int32_t>>& out) {
                         if (!locator) locator = std::make_unique<TSolidLocator>(solids_, used_);
-                        locator->Holding(x, y, out);
+                        locator->Holding(x, y, through, out);
                       });
   }
 

@@ -137,15 +137,18 @@ struct TArrLabels {
 
 // Where a solid's area holds a point: out receives (solid, winding number)
 // for every solid whose winding number at (x, y) is not zero, judged on the
-// solids' own corners. Asked once for each connected part of the
-// arrangement, at the representative where it lies farthest left.
-using TArrWinding =
-    std::function<void(double x, double y, std::vector<std::pair<uint32_t, int32_t>>& out)>;
+// solids' own corners and curves. For a solid of `through` (sorted), whose
+// boundary passes through the point, only the closed loops of its boundary
+// that do not pass through it count: the other whole curve of a ring.
+// Asked once for each connected part of the arrangement, at the
+// representative where it lies farthest left.
+using TArrWinding = std::function<void(double x, double y, const std::vector<uint32_t>& through,
+                                       std::vector<std::pair<uint32_t, int32_t>>& out)>;
 
 // The labels of the arrangement's faces. Each connected part of the
-// arrangement is labelled from its outer face, which the solids of that part
-// do not cover and the others cover as they do the point where the part lies
-// farthest left (winding, with the part's own solids left out); the parts are
+// arrangement is labelled from its outer face, which the solids cover as
+// they do the point where the part lies farthest left (winding, the loops
+// of the part's own solids through that point left out); the parts are
 // taken from left to right. Across each edge every solid's winding number
 // changes by its contribution, and a solid covers a face where its winding
 // number is not zero (both loops of a quadrilateral whose sides cross). A

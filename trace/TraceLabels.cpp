@@ -65,18 +65,29 @@ class TLabeller {
   }
   uint32_t Target(uint32_t h) const { return Origin(h ^ 1); }
   // The direction a half-edge leaves its origin in: towards its target, or
-  // an elliptic one's tangent there.
+  // for an elliptic one its tangent there, taken as the direction towards
+  // its target turned by the angle its carrier's tangent makes with the
+  // carrier's chord between the edge's two parameters. The representatives
+  // lie off the carrier by up to the tolerance: turned from the chord
+  // between them, an edge shorter than a few tolerances leaves as a straight
+  // one between the same two points does (each bending to its side of it),
+  // and a longer one by its tangent. The chord is parallel to the tangent at
+  // the middle parameter (an ellipse is a circle drawn to scale), which
+  // keeps the angle's digits however short the edge.
   TPoint Direction(uint32_t h) const {
-    if (arr_.IsArc(h / 2)) {
-      const TArrArcEdge& a = arr_.ArcOf(h / 2);
-      const TEllipse& e = arr_.carriers[a.carrier];
-      if ((h & 1) == 0) return CarrierTangent(e, a.t0);
-      const TPoint d = CarrierTangent(e, a.t1);
-      return {-d[0], -d[1]};
-    }
-    const TPoint& a = arr_.nodes.At(Origin(h));
-    const TPoint& b = arr_.nodes.At(Target(h));
-    return {b[0] - a[0], b[1] - a[1]};
+    const TPoint& o = arr_.nodes.At(Origin(h));
+    const TPoint& t = arr_.nodes.At(Target(h));
+    const TPoint chord{t[0] - o[0], t[1] - o[1]};
+    if (!arr_.IsArc(h / 2)) return chord;
+    const TArrArcEdge& a = arr_.ArcOf(h / 2);
+    const TEllipse& e = arr_.carriers[a.carrier];
+    const TPoint at = CarrierTangent(e, (h & 1) == 0 ? a.t0 : a.t1);
+    const TPoint mid = CarrierTangent(e, (a.t0 + a.t1) / 2.0);
+    const double norm = std::hypot(at[0], at[1]) * std::hypot(mid[0], mid[1]);
+    if (!(norm > 0.0) || !std::isfinite(norm)) return chord;
+    const double c = (mid[0] * at[0] + mid[1] * at[1]) / norm;
+    const double s = (mid[0] * at[1] - mid[1] * at[0]) / norm;
+    return {chord[0] * c - chord[1] * s, chord[0] * s + chord[1] * c};
   }
   // How a half-edge turns as it leaves its origin: its signed curvature
   // there, positive to the left; none for a straight one.
@@ -175,12 +186,8 @@ class TLabeller {
       uint32_t h;
     };
     std::vector<TLeave> all(n);
-    double sharpest = 0.0;
-    for (size_t k = 0; k < n; ++k) {
-      all[k] = {PseudoAngle(Direction(h[k])), Curvature(h[k]), h[k]};
-      if (std::isfinite(all[k].turn)) sharpest = std::max(sharpest, std::fabs(all[k].turn));
-    }
-    const double together = std::clamp(4.0 * kTol * sharpest, 1e-12, 1e-6);
+    for (size_t k = 0; k < n; ++k) all[k] = {PseudoAngle(Direction(h[k])), Curvature(h[k]), h[k]};
+    const double together = Together(h, n);
     std::sort(all.begin(), all.end(), [](const TLeave& a, const TLeave& b) {
       return a.key != b.key ? a.key < b.key : a.h < b.h;
     });
@@ -194,9 +201,22 @@ class TLabeller {
       }
     }
     std::rotate(all.begin(), all.begin() + static_cast<ptrdiff_t>(first), all.end());
+    // Within a group, the one that lies right of the other just after
+    // leaving first: two straight ones by the exact turn between their
+    // targets (a group spans far less than a half turn), else by which side
+    // of the other's curve one's probe lies (Side), and where that is below
+    // the roundings, by curvature.
     const auto turnsBefore = [this](const TLeave& a, const TLeave& b) {
+      if (!arr_.IsArc(a.h / 2) && !arr_.IsArc(b.h / 2)) {
+        const TPoint& o = arr_.nodes.At(Origin(a.h));
+        const TPoint& p = arr_.nodes.At(Target(a.h));
+        const TPoint& q = arr_.nodes.At(Target(b.h));
+        const int turn = Orientation(o[0], o[1], p[0], p[1], q[0], q[1]);
+        return turn != 0 ? turn > 0 : a.h < b.h;
+      }
+      const int side = Side(a.h, b.h);
+      if (side != 0) return side < 0;
       if (a.turn != b.turn) return a.turn < b.turn;
-      if (!arr_.IsArc(a.h / 2) && !arr_.IsArc(b.h / 2)) return Before(a.h, b.h);
       return a.h < b.h;
     };
     for (size_t g = 0; g < n;) {
@@ -207,11 +227,105 @@ class TLabeller {
         if (gap > together) break;
         ++end;
       }
-      std::sort(all.begin() + static_cast<ptrdiff_t>(g), all.begin() + static_cast<ptrdiff_t>(end),
-                turnsBefore);
+      // By insertion: a group is a few half-edges, and a comparison that
+      // rounding made inconsistent costs an order, never the sort.
+      for (size_t i = g + 1; i < end; ++i) {
+        for (size_t j = i; j > g && turnsBefore(all[j], all[j - 1]); --j) std::swap(all[j], all[j - 1]);
+      }
       g = end;
     }
     for (size_t k = 0; k < n; ++k) h[k] = all[k].h;
+  }
+
+  // How near in pseudo-angle the directions of half-edges leaving together
+  // are (CurvedRotation): twice the turn a curve of the smallest radius of
+  // curvature among them makes along the stretch where it stays within the
+  // tolerance of its tangent (sqrt(8 tol / curvature) either side of where
+  // it touches), within 1e-9 and 1e-3. A curve touching a line or another
+  // curve at a representative the touch was not found at exactly leaves
+  // with its tangent off by up to that much.
+  double Together(const uint32_t* h, size_t n) const {
+    double sharpest = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+      const double turn = Curvature(h[k]);
+      if (std::isfinite(turn)) sharpest = std::max(sharpest, std::fabs(turn));
+    }
+    return std::clamp(2.0 * std::sqrt(8.0 * kTol * sharpest), 1e-9, 1e-3);
+  }
+
+  // Where half-edge a lies, just after leaving its origin, against half-edge
+  // b leaving it too: +1 left of b, -1 right of it, 0 where the roundings
+  // cannot tell. Judged at a's point half the shorter of the two chords from
+  // the origin (neither crosses the other before that, as the arrangement
+  // is noded): against b's line, or against b's ellipse, whose left is its
+  // inside where b runs counter-clockwise.
+  int Side(uint32_t a, uint32_t b) const {
+    const TPoint& o = arr_.nodes.At(Origin(a));
+    const TPoint& ta = arr_.nodes.At(Target(a));
+    const TPoint& tb = arr_.nodes.At(Target(b));
+    const double reach = 0.5 * std::min(std::hypot(ta[0] - o[0], ta[1] - o[1]),
+                                        std::hypot(tb[0] - o[0], tb[1] - o[1]));
+    TPoint p;
+    double size = std::max(std::fabs(o[0]), std::fabs(o[1])) + reach;
+    if (arr_.IsArc(a / 2)) {
+      const TArrArcEdge& e = arr_.ArcOf(a / 2);
+      const TEllipse& c = arr_.carriers[e.carrier];
+      const bool forward = (a & 1) == 0;
+      const double t = forward ? e.t0 : e.t1;
+      const TPoint d = CarrierTangent(c, t);
+      const double step = std::min(reach / std::hypot(d[0], d[1]), 0.5 * (e.t1 - e.t0));
+      if (!(step > 0.0)) return 0;
+      p = CarrierAt(c, forward ? t + step : t - step);
+      size += c.r * std::max(1.0, std::fabs(c.h)) + std::fabs(c.cx) + std::fabs(c.cy);
+    } else {
+      const double len = std::hypot(ta[0] - o[0], ta[1] - o[1]);
+      if (!(len > 0.0)) return 0;
+      p = {o[0] + (ta[0] - o[0]) * (reach / len), o[1] + (ta[1] - o[1]) * (reach / len)};
+    }
+    const double error = 16.0 * 0x1p-53 * size;
+    double away = 0.0;  // how far p lies left of b
+    if (arr_.IsArc(b / 2)) {
+      const TArrArcEdge& e = arr_.ArcOf(b / 2);
+      const TEllipse& c = arr_.carriers[e.carrier];
+      const TPoint q = CarrierLocal(c, p[0], p[1]);
+      const double inside = 1.0 - (q[0] * q[0] + q[1] * q[1]) >= 0.0 ? 1.0 : -1.0;
+      // Counter-clockwise where the parameter grows and the flatness is
+      // positive, or the other way on both counts.
+      const bool ccw = ((b & 1) == 0) == (c.h > 0.0);
+      away = inside * CarrierDistance(c, p[0], p[1]) * (ccw ? 1.0 : -1.0);
+    } else {
+      const double len = std::hypot(tb[0] - o[0], tb[1] - o[1]);
+      if (!(len > 0.0)) return 0;
+      away = LineCross(o[0], o[1], tb[0], tb[1], p[0], p[1]) / len;
+    }
+    if (!std::isfinite(away) || std::fabs(away) <= error) return 0;
+    return away > 0.0 ? 1 : -1;
+  }
+
+  // Where an elliptic half-edge leaves the representative whose half-edges
+  // are h[0..n) counter-clockwise: the one whose wedge, up to the next,
+  // holds the direction to the left. Their pseudo-angles are taken round in
+  // turn, each at least the one before (those leaving together as one), so
+  // that the wedges cover one turn once.
+  uint32_t WedgeToTheLeft(const uint32_t* h, size_t n) const {
+    const double together = Together(h, n);
+    std::vector<double> at(n);
+    for (size_t k = 0; k < n; ++k) {
+      const double key = PseudoAngle(Direction(h[k]));
+      if (k == 0) {
+        at[k] = key;
+        continue;
+      }
+      double d = key - (at[k - 1] - 4.0 * std::floor(at[k - 1] / 4.0));
+      if (d < -together) d += 4.0;
+      at[k] = at[k - 1] + std::max(d, 0.0);
+    }
+    for (size_t k = 0; k < n; ++k) {
+      const double lo = at[k], hi = k + 1 < n ? at[k + 1] : at[0] + 4.0;
+      const double west = 2.0 + 4.0 * std::ceil((lo - 2.0) / 4.0);
+      if (west < hi) return h[k];
+    }
+    return h[n - 1];
   }
 
   // The half-edge after h round the face on h's left: at the
@@ -267,26 +381,21 @@ class TLabeller {
   }
 
   // The outer face of the part whose farthest left representative is n: on
-  // the left of the half-edge leaving n into the upper half-plane that the
-  // next one round leaves n below it, the one whose wedge holds the
-  // direction to the left; where all leave on one side, on the left of the
-  // last in the order of their angles from the x axis.
+  // the left of the half-edge whose wedge holds the direction to the left.
+  // Where only straight ones leave n, that is the one leaving into the upper
+  // half-plane that the next one round leaves below it, or where all leave
+  // on one side, the last in the order of their angles from the x axis.
   uint32_t OuterFace(uint32_t n) const {
     const uint32_t b = start_[n], e = start_[n + 1];
+    if (std::any_of(rot_.begin() + b, rot_.begin() + e, [this](uint32_t h) { return arr_.IsArc(h / 2); })) {
+      return face_[WedgeToTheLeft(&rot_[b], e - b)];
+    }
+    // Straight ones only, in that order from the x axis on.
     for (uint32_t k = b; k < e; ++k) {
       const uint32_t h = rot_[k], next = rot_[k + 1 == e ? b : k + 1];
       if (Upper(Direction(h)) && !Upper(Direction(next))) return face_[h];
     }
-    // Straight ones only are in that order from the x axis on.
-    uint32_t last = rot_[e - 1];
-    if (std::any_of(rot_.begin() + b, rot_.begin() + e, [this](uint32_t h) { return arr_.IsArc(h / 2); })) {
-      double most = -1.0;
-      for (uint32_t k = b; k < e; ++k) {
-        const double key = PseudoAngle(Direction(rot_[k]));
-        if (key > most) most = key, last = rot_[k];
-      }
-    }
-    return face_[last];
+    return face_[rot_[e - 1]];
   }
 
   // Each part's farthest left representative, its outer face, and the
@@ -392,13 +501,9 @@ class TLabeller {
       // count.
       if (i > 0) {
         const TPoint& p = arr_.nodes.At(part.node);
-        winding_(p[0], p[1], held);
-        const std::vector<uint32_t>& through = part.through;
+        winding_(p[0], p[1], part.through, held);
         held.erase(std::remove_if(held.begin(), held.end(),
-                                  [&](const std::pair<uint32_t, int32_t>& h) {
-                                    return h.first >= solids_ ||
-                                           std::binary_search(through.begin(), through.end(), h.first);
-                                  }),
+                                  [&](const std::pair<uint32_t, int32_t>& h) { return h.first >= solids_; }),
                    held.end());
         for (const auto& [s, w] : held) Wind(s, w);
         vexa::Release(part.through);

@@ -753,14 +753,12 @@ class TNoder {
       const TEllipse& e = arr_.carriers[g.carrier];
       const TPoint p = At(seg_[s].a), q = At(seg_[s].b);
       double along[2], t[2];
-      const int n = SegmentCarrierCuts(p, q, e, along, t);
+      TPoint xs[2];
+      const int n = SegmentCarrierCuts(p, q, e, along, t, xs);
       for (int k = 0; k < n; ++k) {
         const double past = PastAngle(t[k], g.t0);
         if (!(past <= g.t1 - g.t0)) continue;
-        // Measured from the segment's nearer end.
-        const double f = along[k];
-        const TPoint x = f <= 0.5 ? TPoint{p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1])}
-                                  : TPoint{q[0] + (1.0 - f) * (p[0] - q[0]), q[1] + (1.0 - f) * (p[1] - q[1])};
+        const TPoint x = xs[k];
         if (!std::isfinite(x[0]) || !std::isfinite(x[1])) continue;
         const uint32_t near[6] = {seg_[s].a, seg_[s].b, g.from, g.to, extreme_[g.carrier][0],
                                   extreme_[g.carrier][1]};
@@ -780,7 +778,7 @@ class TNoder {
       const TEllipse& e = arr_.carriers[g.carrier];
       const TEllipse& f = arr_.carriers[h.carrier];
       double tau[kMaxEllipseCuts];
-      const int n = EllipseCuts(e, g.t0, g.t1 - g.t0, f, tau);
+      const int n = EllipseCuts(e, g.t0, std::min(g.t1 - g.t0, kTwoPi), f, tau);
       for (int k = 0; k < n; ++k) {
         const TPoint x = CarrierAt(e, g.t0 + tau[k]);
         const double eps = kArcSlack / (f.r * std::min(1.0, std::fabs(f.h))) + kArcAngleFloor;

@@ -21,9 +21,8 @@
 // with join no two straight pieces on one line may meet end to end. Every
 // piece must also lie on some solid's own boundary. A fault prints the seed
 // and the scene in the tracer's case file format.
-// The scenes of triangles and quadrilaterals are judged on both engines: the
-// union, and the noded, labelled arrangement (the option arrangement), which
-// traces such scenes only.
+// Every scene is judged on both engines: the union, and the noded, labelled
+// arrangement (the option arrangement).
 
 #include <gtest/gtest.h>
 
@@ -491,8 +490,7 @@ const TOptionSet kOptionSets[] = {
     {"colour_borders_join", Options("colour-borders join")},
 };
 
-// Each option set as it is, then with the arrangement: the engine that
-// traces selections of triangles and quadrilaterals under it.
+// Each option set as it is, then with the arrangement.
 std::vector<TOptionSet> OnBothEngines() {
   std::vector<TOptionSet> sets(std::begin(kOptionSets), std::end(kOptionSets));
   for (const TOptionSet& set : kOptionSets) {
@@ -542,7 +540,6 @@ TEST_P(RoundUnion, IsNearGeosLinework) { JudgeRoundScenes(GetParam().options, fa
 TEST_P(RoundUnion, ApartIsNearGeosLinework) { JudgeRoundScenes(GetParam().options, true); }
 
 INSTANTIATE_TEST_SUITE_P(Options, PolygonUnion, testing::ValuesIn(OnBothEngines()), SetName);
-// Round solids are traced by the union whatever the arrangement says.
-INSTANTIATE_TEST_SUITE_P(Options, RoundUnion, testing::ValuesIn(kOptionSets), SetName);
+INSTANTIATE_TEST_SUITE_P(Options, RoundUnion, testing::ValuesIn(OnBothEngines()), SetName);
 
 }  // namespace
