@@ -75,21 +75,26 @@ void CurveSpan(const TTraceArc& a, double& t0, double& sweep) {
 }
 bool WholeCurve(const TTraceArc& a) { return a.circle || (a.sa == 0.0 && a.ea == 0.0); }
 
-// Turns the round solid's edges so that, with each curve taken the way that
-// has the solid's area on its left (counter-clockwise where it fills its
-// inside), its boundary is closed: at every end point as many pieces arrive
-// as leave. Then each edge's side is that of the way it is taken. The sides
-// the raw trace gives an edge assume the curves' usual order (the inner
-// radius below the outer); a ring drawn with them the other way round is
-// closed only the other way. Where no way closes it, the sides stay.
+// Turns the round solid's pieces so that its boundary is closed: at every end
+// point as many pieces arrive as leave. Each curve is first taken the way
+// that has the solid's area on its left (counter-clockwise where it fills
+// its inside), each edge as its side says; where that does not close, the
+// edges are turned, then the curves too, the fewest curves first. Then each
+// edge's side, and each curve's filling of its inside, is that of the way it
+// is taken (the area on its left). The raw trace's sides assume the curves'
+// usual order and sense (the inner radius below the outer, both of one
+// flatness's sign); a ring drawn otherwise closes only some other way, and
+// its area is what that loop winds round. Where no way closes it, all
+// stays.
 void CloseRoundShape(TRoundShape& shape) {
   if (shape.ne == 0) return;
   struct TEnd {
     TCarrierPoint at;
     int turn;  // +1 leaving, -1 arriving
   };
-  TEnd ends[8];
-  int n = 0;
+  TEnd arcEnds[4];  // per partial curve, taken with its area on its left
+  int curveOf[2] = {-1, -1};
+  int arcs = 0;
   double size = 0.0;
   for (int i = 0; i < shape.nc; ++i) {
     const TTraceArc& a = shape.curve[i];
@@ -99,15 +104,20 @@ void CloseRoundShape(TRoundShape& shape) {
     CurveSpan(a, t0, sweep);
     TCarrierPoint from = CarrierAt(e, t0), to = CarrierAt(e, t0 + sweep);
     if ((e.h > 0.0) != shape.fillsInside[i]) std::swap(from, to);
-    ends[n++] = {from, 1};
-    ends[n++] = {to, -1};
+    arcEnds[2 * arcs] = {from, 1};
+    arcEnds[2 * arcs + 1] = {to, -1};
+    curveOf[arcs++] = i;
     size = std::max({size, std::fabs(e.cx) + std::fabs(e.cy) + e.r * std::max(1.0, std::fabs(e.h))});
   }
   const double near = kTol + 1e-9 * size;
-  const auto closes = [&](int turns) {
+  const auto closes = [&](int flips, int turns) {
     TEnd all[8];
     int m = 0;
-    for (int k = 0; k < n; ++k) all[m++] = ends[k];
+    for (int k = 0; k < arcs; ++k) {
+      const int sign = ((flips >> k) & 1) != 0 ? -1 : 1;
+      all[m++] = {arcEnds[2 * k].at, sign * arcEnds[2 * k].turn};
+      all[m++] = {arcEnds[2 * k + 1].at, sign * arcEnds[2 * k + 1].turn};
+    }
     for (int i = 0; i < shape.ne; ++i) {
       const TTraceSeg& g = shape.edge[i];
       const bool forward = ((turns >> i) & 1) == 0;
@@ -125,10 +135,19 @@ void CloseRoundShape(TRoundShape& shape) {
     }
     return true;
   };
-  for (int turns = 0; turns < (1 << shape.ne); ++turns) {
-    if (!closes(turns)) continue;
-    for (int i = 0; i < shape.ne; ++i) shape.edge[i].side = ((turns >> i) & 1) == 0 ? 1 : -1;
-    return;
+  // The flips of the curves by their number of curves turned: none, one of
+  // them (the first, then the second), both.
+  static constexpr int kFlips[4] = {0, 1, 2, 3};
+  for (const int flips : kFlips) {
+    if (flips >= (1 << arcs)) break;
+    for (int turns = 0; turns < (1 << shape.ne); ++turns) {
+      if (!closes(flips, turns)) continue;
+      for (int i = 0; i < shape.ne; ++i) shape.edge[i].side = ((turns >> i) & 1) == 0 ? 1 : -1;
+      for (int k = 0; k < arcs; ++k) {
+        if (((flips >> k) & 1) != 0) shape.fillsInside[curveOf[k]] = !shape.fillsInside[curveOf[k]];
+      }
+      return;
+    }
   }
 }
 
@@ -900,14 +919,16 @@ class TArrange {
 
 // Whether the arrangement's arithmetic decides the curves of a round solid:
 // centre and semi-axes within 2^50 of 0 (where a rounding is below 1/4 in
-// drawing units), the smaller semi-axis above the tolerance and at least a
-// billionth of the larger (a flatter ellipse is a line to the roundings of
-// the points it is cut at).
+// drawing units), the smaller semi-axis at least ten thousand tolerances
+// (1e-6: on a smaller curve the points it is cut at become one point where
+// they lie a few degrees apart) and at least a billionth of the larger (a
+// flatter ellipse is a line to the roundings of the points it is cut at).
 bool ArrangeableCurve(const TTraceArc& a) {
   constexpr double kFar = 0x1p50;
+  constexpr double kLeast = 1e4 * kTol;
   const double h = a.circle ? 1.0 : std::fabs(a.h);
   const double major = a.r * std::max(1.0, h), minor = a.r * std::min(1.0, h);
-  return std::fabs(a.x) <= kFar && std::fabs(a.y) <= kFar && major <= kFar && minor > kTol &&
+  return std::fabs(a.x) <= kFar && std::fabs(a.y) <= kFar && major <= kFar && minor >= kLeast &&
          minor >= 1e-9 * major;
 }
 

@@ -68,12 +68,18 @@ void TraceMerge(TTrace& trace, bool outline);
 void TraceUnite(TTrace& trace, bool colours = false);
 
 // The same outline and colour borders read from one noded, labelled
-// arrangement (TraceArrangement.h), for selections of triangles and
-// quadrilaterals only (TraceArrangeTakes): every side split where another
-// crosses it and where a representative lies on it within 1e-10, the parts
-// with the same two representatives one edge, each face labelled with the
-// solids that cover it, and an edge kept where the cover (for the outline)
-// or the colour seen (for the colour borders) differs on its two sides.
+// arrangement (TraceArrangement.h), for selections whose round solids' curves
+// its arithmetic decides (TraceArrangeTakes: centres and semi-axes within
+// 2^50, the smaller semi-axis at least 1e-6 and a billionth of the larger):
+// every side and every curve split where another crosses it and where a
+// representative lies on it within 1e-10 (each curve also where its ellipse
+// lies farthest left and right), the parts with the same two
+// representatives (and for curves the same ellipse) one edge, each face
+// labelled with the solids that cover it, and an edge kept where the cover
+// (for the outline) or the colour seen (for the colour borders) differs on
+// its two sides. The curves become pieces of their own: one kept whole is
+// given as it came (a circle stays a circle), the parts kept of one in turn
+// along it as one arc of that curve's ellipse.
 // Edges kept one after another along the piece that gives them first, seeing
 // the same on their sides, are one line unless another piece on that line
 // ends between them. With join, the pass joins those lines itself, on the

@@ -1,6 +1,7 @@
 // Scenes that are hard on the geometry passes (a solid drawn ten thousand
 // times, two hundred circles and two hundred quadrilaterals through one point, tangent circles, nearly
-// parallel sides, huge and tiny coordinates), traced with each option set:
+// parallel sides, huge and tiny coordinates, sides far longer than the
+// circles they touch), traced with each option set:
 // the trace ends, gives every number finite, gives the same model twice, and
 // writes only pieces of solids' boundaries, none two over one another where
 // the options keep pieces apart.
@@ -79,6 +80,32 @@ const TScene kScenes[] = {
        AddQuad(JG, 1.2e300, -1e299, 1.3e300, -1e299, 1.3e300, 2e300, 1.2e300, 2e300);
      },
      1e15},
+    // Sides 1e12 long that touch a small circle, or pass within the
+    // tolerance of it, where their foot on it is found: the crossings and
+    // touches lose no digits to the sides' length. One side runs out and
+    // back along y = 0.
+    {"a circle touching sides far longer than it",
+     [](TJGdata& JG) {
+       AddTri(JG, 0, 0, 1e12, 0, 0, 1);
+       AddTri(JG, 0, 0, 1e12, 0, 1e12, -1);
+       AddCircle(JG, 0.5, 0.5, 0.5, 1, 0, 0, 0, 100);
+       AddQuad(JG, -7.5e4, 2, 5e3, 2, 0, 2, 0, 6e4);
+       AddCircle(JG, 0, 2.5, 0.25, 1, 0, 0, 0, 100);
+       AddQuad(JG, 5e11, 5e11, 2.7e13, 0, 4e-12, -4e-12, 0, -8.5e12);
+       AddRing(JG, true, -14.5, -1, 0.25, 1, 0, 0, 0, 0);
+     },
+     1e13},
+    // Rings whose inner radius exceeds the outer, or whose curves run
+    // opposite ways (a negative flatness): their boundaries close only with
+    // some curves taken against their fill.
+    {"rings drawn the other way round",
+     [](TJGdata& JG) {
+       AddRing(JG, false, 0, 0, 0.25, 1, 0, 5.76, 0.26, 1);
+       AddRing(JG, true, 0, 0, 0.25, -1, -3.665, -3.665, 1.276, 11.5);
+       AddQuad(JG, 0, 0, 32, -2, -2, -2, -2, -2);
+       AddTri(JG, 0, 28, 32, 0, 14, 0);
+     },
+     40},
     // Every fan blade crosses the ones beside it near the centre, and all
     // meet at one point.
     {"two hundred thin quadrilaterals through one point",
