@@ -349,6 +349,7 @@ class TArrange {
         JG_(*trace.store),
         rounds_(read == TRead::kMerge ? std::vector<TTraceSource>{} : trace.arcs.solids),
         solids_(JG_, rounds_),
+        centres_(2 * rounds_.size()),
         colours_(read == TRead::kColours),
         merge_(read == TRead::kMerge),
         join_(join) {}
@@ -901,14 +902,15 @@ class TArrange {
   const TJGdata& JG_;
   const std::vector<TTraceSource> rounds_;
   const TPolygonSolids solids_;
+  TNodeTable centres_;
   const bool colours_, merge_, join_;
   TArrangement arr_;
   std::vector<TArrPiece> pieces_;
   std::vector<TArrArc> arcs_;
   std::vector<TTraceArc> arcCurve_;  // per elliptic piece, the curve it is of
   // The carriers filed by the representatives of their centres: per centre,
-  // the newest carrier; per carrier, the one filed before it.
-  TNodeTable centres_;
+  // the newest carrier; per carrier, the one filed before it. Room for every
+  // curve's centre, so that the table never grows.
   std::vector<uint32_t> carrierHead_, carrierNext_;
   std::vector<uint8_t> used_;  // per solid: it gives pieces
   std::vector<int64_t> colour_;
@@ -932,13 +934,38 @@ bool ArrangeableCurve(const TTraceArc& a) {
          minor >= 1e-9 * major;
 }
 
+// The largest magnitude of a finite corner of the triangles and
+// quadrilaterals.
+double FarthestCorner(const TJGdata& JG) {
+  double far = 0.0;
+  const auto take = [&far](double v) {
+    if (std::isfinite(v)) far = std::max(far, std::fabs(v));
+  };
+  for (size_t i = 0; i < UsedCount(JG.EntSld3, JG.EntSld3N); ++i) {
+    const TJwwEntSld3& s = JG.EntSld3[i];
+    for (double v : {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3}) take(v);
+  }
+  for (size_t i = 0; i < UsedCount(JG.EntSld4, JG.EntSld4N); ++i) {
+    const TJwwEntSld4& s = JG.EntSld4[i];
+    for (double v : {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4}) take(v);
+  }
+  return far;
+}
+
 bool TraceArrangeTakes(const TTrace& trace) {
   if (trace.form != TTrace::TForm::kRaw || !trace.arcs.pieces.empty()) return false;
+  if (trace.arcs.solids.empty()) return true;
+  // Where a side crosses a curve is worked out to a few roundings of the
+  // side's far ends: a curve smaller than 2^-40 of the farthest corner (a
+  // thousandth of it within those roundings) is not cut where it is.
+  const double far = FarthestCorner(*trace.store);
   TTraceArc curves[2];
   for (const TTraceSource& s : trace.arcs.solids) {
     const int n = TraceSolidCurves(*trace.store, s, curves);
     for (int i = 0; i < n; ++i) {
-      if (!ArrangeableCurve(curves[i])) return false;
+      const TTraceArc& a = curves[i];
+      const double minor = a.r * std::min(1.0, a.circle ? 1.0 : std::fabs(a.h));
+      if (!ArrangeableCurve(a) || minor < 0x1p-40 * far) return false;
     }
   }
   return true;

@@ -764,7 +764,7 @@ class TNoder {
                                   extreme_[g.carrier][1]};
         const double len = std::hypot(q[0] - p[0], q[1] - p[1]);
         const uint32_t at = Meeting(x, e, near, [&](const TPoint& n) {
-          return std::fabs(LineCross(p[0], p[1], q[0], q[1], n[0], n[1])) <= 2.0 * kTol * len;
+          return std::fabs(LineCross(p[0], p[1], q[0], q[1], n[0], n[1])) <= OnReach(e, n) * len;
         });
         found.push_back({a, s, x[0], x[1], at});
       }
@@ -787,7 +787,7 @@ class TNoder {
         if (!std::isfinite(x[0]) || !std::isfinite(x[1])) continue;
         const uint32_t near[6] = {g.from, g.to, h.from, h.to, extreme_[g.carrier][0], extreme_[g.carrier][1]};
         const uint32_t at = Meeting(x, e, near, [&](const TPoint& n) {
-          return CarrierDistance(f, n[0], n[1]) <= 2.0 * kTol;
+          return CarrierDistance(f, n[0], n[1]) <= OnReach(f, n);
         });
         found.push_back({a, kArcBit | b, x[0], x[1], at});
       }
@@ -834,10 +834,18 @@ class TNoder {
     }
   }
 
+  // How near a point p taken as on a curve of carrier e (or a side beside
+  // it) may lie: twice the tolerance, or a few roundings of coordinates too
+  // large for it.
+  static double OnReach(const TEllipse& e, const TPoint& p) {
+    return std::max(2.0 * kTol, kRoundsPerUnit * (std::max(std::fabs(p[0]), std::fabs(p[1])) +
+                                                  e.r * std::max(1.0, std::fabs(e.h))));
+  }
+
   // Where a curve of carrier e meets another piece at x: the first of the
   // representatives `near` (the two pieces' ends and e's farthest left and
-  // right) that lies on both within twice the tolerance (onOther judges the
-  // other) and near enough to x to be the same meeting, else kNoNode. Where
+  // right) that lies on both (OnReach; onOther judges the other) and near
+  // enough to x to be the same meeting, else kNoNode. Where
   // two curves touch, or a line touches a curve, they lie within the
   // tolerance of each other along a stretch of about sqrt(8 tol r) either
   // side, r the curve's larger semi-axis, and the touch is only known that
@@ -851,7 +859,7 @@ class TNoder {
     for (const uint32_t n : near) {
       const TPoint p = At(n);
       if (!(std::hypot(p[0] - x[0], p[1] - x[1]) <= window)) continue;
-      if (!(CarrierDistance(e, p[0], p[1]) <= 2.0 * kTol) || !onOther(p)) continue;
+      if (!(CarrierDistance(e, p[0], p[1]) <= OnReach(e, p)) || !onOther(p)) continue;
       best = std::min(best, n);
     }
     return best;
