@@ -917,8 +917,6 @@ class TArrange {
   std::vector<uint32_t> endStart_, ends_;
 };
 
-}  // namespace
-
 // Whether the arrangement's arithmetic decides the curves of a round solid:
 // centre and semi-axes within 2^50 of 0 (where a rounding is below 1/4 in
 // drawing units), the smaller semi-axis at least ten thousand tolerances
@@ -951,6 +949,8 @@ double FarthestCorner(const TJGdata& JG) {
   }
   return far;
 }
+
+}  // namespace
 
 bool TraceArrangeTakes(const TTrace& trace) {
   if (trace.form != TTrace::TForm::kRaw || !trace.arcs.pieces.empty()) return false;

@@ -3,13 +3,15 @@
 //
 //   representatives (TraceNodes.h): every end point and every crossing
 //     mapped once, in a fixed order, to the first point within the tolerance;
-//   noding (TraceNoding.cpp): every straight piece split at every crossing
+//   noding (TraceNoding.cpp): every straight piece and every curve (an
+//     arc of its carrier ellipse, TraceCarriers.h) split at every crossing
 //     and at every representative that lies on it within the tolerance, and
-//     the parts with the same two representatives made one edge exactly,
-//     their solids' contributions added up;
+//     the parts with the same two representatives (and carrier) made one
+//     edge exactly, their solids' contributions added up;
 //   labels (TraceLabels.cpp): the faces of the graph of half-edges, sorted
-//     by angle round each representative, and for each face which solids
-//     cover it, propagated from face to face across the edges;
+//     by angle round each representative (curves leaving together by which
+//     side of each other they lie), and for each face which solids cover
+//     it, propagated from face to face across the edges;
 //   extraction (TraceArrange.cpp): the edges kept, read from the labels of
 //     their two faces (for the merge, every edge of an arrangement noded
 //     without its crossings, and no labels), and with the join, the lines made of them joined
