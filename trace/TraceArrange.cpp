@@ -918,13 +918,15 @@ class TArrange {
 };
 
 // Whether the arrangement's arithmetic decides the curves of a round solid:
-// centre and semi-axes within 2^50 of 0 (where a rounding is below 1/4 in
-// drawing units), the smaller semi-axis at least ten thousand tolerances
+// centre and semi-axes within 2^30 of 0 (about 1e9, where a point of the
+// curve is worked out to about 1e-7, a thousand tolerances: beyond, the
+// roundings of a large curve outgrow the detail drawn beside it), the
+// smaller semi-axis at least ten thousand tolerances
 // (1e-6: on a smaller curve the points it is cut at become one point where
 // they lie a few degrees apart) and at least a billionth of the larger (a
 // flatter ellipse is a line to the roundings of the points it is cut at).
 bool ArrangeableCurve(const TTraceArc& a) {
-  constexpr double kFar = 0x1p50;
+  constexpr double kFar = 0x1p30;
   constexpr double kLeast = 1e4 * kTol;
   const double h = a.circle ? 1.0 : std::fabs(a.h);
   const double major = a.r * std::max(1.0, h), minor = a.r * std::min(1.0, h);
