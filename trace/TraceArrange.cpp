@@ -73,6 +73,12 @@ void CurveSpan(const TTraceArc& a, double& t0, double& sweep) {
   sweep = Radians(a.ea) - t0;
   if (sweep <= 0.0) sweep += kTwoPi;
 }
+// Two ellipses with the very same numbers: a curve on its own carrier keeps
+// its own parameters.
+bool SameNumbers(const TEllipse& a, const TEllipse& b) {
+  return a.cx == b.cx && a.cy == b.cy && a.r == b.r && a.h == b.h && a.c == b.c && a.s == b.s;
+}
+
 bool WholeCurve(const TTraceArc& a) { return a.circle || (a.sa == 0.0 && a.ea == 0.0); }
 
 // Turns the round solid's pieces so that its boundary is closed: at every end
@@ -525,8 +531,7 @@ class TArrange {
       arcCurve_.push_back(a);
       return;
     }
-    const bool same = own.cx == e.cx && own.cy == e.cy && own.r == e.r && own.h == e.h &&
-                      own.c == e.c && own.s == e.s;
+    const bool same = SameNumbers(own, e);
     const TCarrierPoint p = CarrierAt(own, t0), q = CarrierAt(own, t0 + sweep);
     const double size = std::fabs(e.cx) + std::fabs(e.cy) + e.r * std::max(1.0, std::fabs(e.h));
     uint32_t from = endOf(p, size), to = endOf(q, size);
@@ -875,8 +880,7 @@ class TArrange {
   static TTraceArc ArcOfCurve(const TTraceArc& curve, const TEllipse& e, double t0, double t1) {
     const TEllipse own = EllipseOf(curve);
     double a = t0, b = t1;
-    const bool same = own.cx == e.cx && own.cy == e.cy && own.r == e.r && own.h == e.h &&
-                      own.c == e.c && own.s == e.s;
+    const bool same = SameNumbers(own, e);
     if (!same) {
       const TCarrierPoint p = CarrierAt(e, t0), q = CarrierAt(e, t1);
       a = CarrierParam(own, p[0], p[1]);

@@ -80,17 +80,17 @@ inline void CarrierXExtremes(const TEllipse& e, double& left, double& right) {
   }
 }
 
-// Where the segment from a to b meets the carrier's curve: up to two places,
-// s along the segment (0 at a, 1 at b) strictly between its ends, t on the
-// curve and the point x (measured from the nearer end, as s near 1 would
-// round its digits away), in the order of s. Worked out in the carrier's own frame (where
+// Where the segment from a to b meets the carrier's curve: up to two places
+// strictly between its ends, in their order from a: t on the curve and the
+// point x (measured from the nearer end, as a place along the segment near
+// its far end would round its digits away). Worked out in the carrier's own frame (where
 // the curve is the unit circle) from the end nearer the centre: the foot of
 // the centre on the line, then the half chord from the foot's distance, so
 // that a segment far longer than its distance from the curve loses no
 // digits to a cancellation. A segment whose foot lies off the circle but
 // within kEllipseTouch of the curve touches it there once. Their number.
 inline int SegmentCarrierCuts(const TCarrierPoint& a, const TCarrierPoint& b, const TEllipse& e,
-                              double s[2], double t[2], TCarrierPoint x[2]) {
+                              double t[2], TCarrierPoint x[2]) {
   const TCarrierPoint p = CarrierLocal(e, a[0], a[1]), q = CarrierLocal(e, b[0], b[1]);
   const bool fromA = p[0] * p[0] + p[1] * p[1] <= q[0] * q[0] + q[1] * q[1];
   const TCarrierPoint o = fromA ? p : q;
@@ -118,7 +118,6 @@ inline int SegmentCarrierCuts(const TCarrierPoint& a, const TCarrierPoint& b, co
     const double r = fromA ? us[i] : 1.0 - us[fromA ? i : n - 1 - i];
     if (!(r > 0.0 && r < 1.0)) continue;
     const double v = fromA ? us[i] : us[n - 1 - i];
-    s[k] = r;
     t[k] = std::atan2(o[1] + v * dy, o[0] + v * dx);
     const TCarrierPoint& from = fromA ? a : b;
     const TCarrierPoint& to = fromA ? b : a;

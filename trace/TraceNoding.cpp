@@ -752,9 +752,9 @@ class TNoder {
       const TArcSeg& g = arcSeg_[a];
       const TEllipse& e = arr_.carriers[g.carrier];
       const TPoint p = At(seg_[s].a), q = At(seg_[s].b);
-      double along[2], t[2];
+      double t[2];
       TPoint xs[2];
-      const int n = SegmentCarrierCuts(p, q, e, along, t, xs);
+      const int n = SegmentCarrierCuts(p, q, e, t, xs);
       for (int k = 0; k < n; ++k) {
         const double past = PastAngle(t[k], g.t0);
         if (!(past <= g.t1 - g.t0)) continue;
