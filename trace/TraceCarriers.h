@@ -82,46 +82,58 @@ inline void CarrierXExtremes(const TEllipse& e, double& left, double& right) {
 
 // Where the segment from a to b meets the carrier's curve: up to two places
 // strictly between its ends, in their order from a: t on the curve and the
-// point x (measured from the nearer end, as a place along the segment near
-// its far end would round its digits away). Worked out in the carrier's own frame (where
-// the curve is the unit circle) from the end nearer the centre: the foot of
-// the centre on the line, then the half chord from the foot's distance, so
-// that a segment far longer than its distance from the curve loses no
-// digits to a cancellation. A segment whose foot lies off the circle but
-// within kEllipseTouch of the curve touches it there once. Their number.
+// point x. Worked out from the foot f of the centre on the segment's line,
+// found from the centre and its distance from the line (CrossAccurate), so
+// that neither a segment far longer than its distance from the curve nor
+// ends far from it lose digits: in the carrier's own frame (where the curve
+// is the unit circle) the places lie a half chord either side of the foot
+// of the centre there. A segment whose foot lies off the circle but within
+// kEllipseTouch of the curve touches it there once. Their number.
 inline int SegmentCarrierCuts(const TCarrierPoint& a, const TCarrierPoint& b, const TEllipse& e,
                               double t[2], TCarrierPoint x[2]) {
-  const TCarrierPoint p = CarrierLocal(e, a[0], a[1]), q = CarrierLocal(e, b[0], b[1]);
-  const bool fromA = p[0] * p[0] + p[1] * p[1] <= q[0] * q[0] + q[1] * q[1];
-  const TCarrierPoint o = fromA ? p : q;
-  const double dx = fromA ? q[0] - p[0] : p[0] - q[0], dy = fromA ? q[1] - p[1] : p[1] - q[1];
-  const double dd = dx * dx + dy * dy;
+  const double ex = b[0] - a[0], ey = b[1] - a[1];
+  const double len = std::hypot(ex, ey);
+  if (!(len > 0.0) || !std::isfinite(len)) return 0;
+  const double ux = ex / len, uy = ey / len;  // along the segment
+  // The centre lies `left` to the left of the line; the foot is that far to its right.
+  // In double where its rounding (a part of the larger coordinates times the
+  // segment's size) stays far below the tolerance, else accurately.
+  const double far = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1]),
+                               std::fabs(e.cx), std::fabs(e.cy)});
+  double left = LineCross(a[0], a[1], b[0], b[1], e.cx, e.cy) / len;
+  if (!(0x1p-50 * far * (std::fabs(ex) + std::fabs(ey)) <= 1e-3 * kTol * len) || !std::isfinite(left)) {
+    left = CrossAccurate(a[0], a[1], b[0], b[1], e.cx, e.cy) / len;
+  }
+  if (!std::isfinite(left)) return 0;
+  const TCarrierPoint f = {e.cx + left * uy, e.cy - left * ux};
+  // The line in the carrier's frame: o + s d, s the distance along from f.
+  const TCarrierPoint o = CarrierLocal(e, f[0], f[1]);
+  const TCarrierPoint d = {(ux * e.c + uy * e.s) / e.r, (-ux * e.s + uy * e.c) / (e.r * e.h)};
+  const double dd = d[0] * d[0] + d[1] * d[1];
   if (!(dd > 0.0) || !std::isfinite(dd + o[0] + o[1])) return 0;
-  // The foot, u of the way along from the nearer end, and its distance.
-  const double u = -(o[0] * dx + o[1] * dy) / dd;
-  const double mx = o[0] + u * dx, my = o[1] + u * dy;
+  const double v = -(o[0] * d[0] + o[1] * d[1]) / dd;  // the foot in the carrier's frame
+  const double mx = o[0] + v * d[0], my = o[1] + v * d[1];
   const double m2 = mx * mx + my * my;
-  double us[2];
+  double ss[2];
   int n = 0;
   if (m2 >= 1.0) {
-    const TCarrierPoint w = fromA ? TCarrierPoint{a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1])}
-                                  : TCarrierPoint{b[0] + u * (a[0] - b[0]), b[1] + u * (a[1] - b[1])};
-    if (!(CarrierDistance(e, w[0], w[1]) <= kEllipseTouch)) return 0;
-    us[n++] = u;
+    if (!(CarrierDistance(e, f[0] + v * ux, f[1] + v * uy) <= kEllipseTouch)) return 0;
+    ss[n++] = v;
   } else {
     const double half = std::sqrt((1.0 - m2) / dd);
-    us[n++] = u - half;
-    us[n++] = u + half;
+    ss[n++] = v - half;
+    ss[n++] = v + half;
   }
   int k = 0;
   for (int i = 0; i < n; ++i) {
-    const double r = fromA ? us[i] : 1.0 - us[fromA ? i : n - 1 - i];
-    if (!(r > 0.0 && r < 1.0)) continue;
-    const double v = fromA ? us[i] : us[n - 1 - i];
-    t[k] = std::atan2(o[1] + v * dy, o[0] + v * dx);
-    const TCarrierPoint& from = fromA ? a : b;
-    const TCarrierPoint& to = fromA ? b : a;
-    x[k] = {from[0] + v * (to[0] - from[0]), from[1] + v * (to[1] - from[1])};
+    const TCarrierPoint p = {f[0] + ss[i] * ux, f[1] + ss[i] * uy};
+    // How far along from a, as a share of the segment: near an end, p - a
+    // or p - b is small and exact enough to tell the side.
+    const double fromA = ((p[0] - a[0]) * ux + (p[1] - a[1]) * uy) / len;
+    const double toB = ((b[0] - p[0]) * ux + (b[1] - p[1]) * uy) / len;
+    if (!(fromA > 0.0 && toB > 0.0)) continue;
+    t[k] = std::atan2(o[1] + ss[i] * d[1], o[0] + ss[i] * d[0]);
+    x[k] = p;
     ++k;
   }
   return k;

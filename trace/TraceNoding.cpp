@@ -255,6 +255,22 @@ TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double&
   return g;
 }
 
+// p lies within `reach` of the line through a and b: in double where its
+// rounding (a part of the larger coordinates times the segment's size)
+// cannot decide, else accurately, so that a point beside a side far longer
+// than its distance from either end is judged by where it lies.
+bool NearLine(const TPoint& a, const TPoint& b, const TPoint& p, double reach) {
+  const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+  const double cross = LineCross(a[0], a[1], b[0], b[1], p[0], p[1]);
+  const double far = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1]),
+                               std::fabs(p[0]), std::fabs(p[1])});
+  const double error = 0x1p-50 * far * (std::fabs(b[0] - a[0]) + std::fabs(b[1] - a[1]));
+  const double limit = reach * len;
+  if (std::fabs(cross) + error <= limit) return true;
+  if (std::fabs(cross) - error > limit) return false;
+  return std::fabs(CrossAccurate(a[0], a[1], b[0], b[1], p[0], p[1])) <= limit;
+}
+
 // Where the segment from sa to sb crosses the line through la and lb, for
 // ends on opposite sides of the line: from the signed areas A and B of its
 // ends against the line, at A / (A - B) of its length from sa. The areas are
@@ -762,9 +778,8 @@ class TNoder {
         if (!std::isfinite(x[0]) || !std::isfinite(x[1])) continue;
         const uint32_t near[6] = {seg_[s].a, seg_[s].b, g.from, g.to, extreme_[g.carrier][0],
                                   extreme_[g.carrier][1]};
-        const double len = std::hypot(q[0] - p[0], q[1] - p[1]);
         const uint32_t at = Meeting(x, e, near, [&](const TPoint& n) {
-          return std::fabs(LineCross(p[0], p[1], q[0], q[1], n[0], n[1])) <= OnReach(e, n) * len;
+          return NearLine(p, q, n, OnReach(e, n));
         });
         found.push_back({a, s, x[0], x[1], at});
       }
