@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -335,7 +336,7 @@ class TSolidLocator {
     return TBox{*std::min_element(x, x + n), *std::min_element(y, y + n),
                 *std::max_element(x, x + n), *std::max_element(y, y + n)};
   }
-  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v * inv_)); }
+  int64_t Cell(double v) const { return static_cast<int64_t>(Floor(v * inv_)); }
 
   const TPolygonSolids& solids_;
   double far_ = 0.0, inv_ = 1.0;
@@ -403,23 +404,25 @@ class TArrange {
     // room for them all, so the table never grows.
     nodes.Reserve(pieces_.capacity());
     // A polygon's sides start where the one before ends, and neighbours in
-    // a tiling share corners: the points met last are looked up again
-    // without the table (a point equal to one of them has its
-    // representative, the table giving the same again).
+    // a tiling share corners: points met before are looked up again in a
+    // small cache of exact coordinates, by a hash of their bits, without the
+    // table. A point equal to one met before has that one's representative:
+    // the table would give the same again, since a representative made
+    // later never comes before it.
     struct TSeen {
       double x, y;
-      uint32_t node;
+      uint32_t node = UINT32_MAX;
     };
-    TSeen seen[8];
-    int seenCount = 0, seenNext = 0;
+    constexpr size_t kSeen = 4096;
+    std::vector<TSeen> seen(kSeen);
     const auto node = [&](double x, double y) {
-      for (int k = 0; k < seenCount; ++k) {
-        if (seen[k].x == x && seen[k].y == y) return seen[k].node;
-      }
+      int64_t bx = 0, by = 0;
+      std::memcpy(&bx, &x, sizeof x);
+      std::memcpy(&by, &y, sizeof y);
+      TSeen& s = seen[MixPair(bx, by) & (kSeen - 1)];
+      if (s.node != UINT32_MAX && s.x == x && s.y == y) return s.node;
       const uint32_t n = nodes.Node(x, y);
-      seen[seenNext] = TSeen{x, y, n};
-      seenNext = (seenNext + 1) % 8;
-      seenCount = std::min(seenCount + 1, 8);
+      s = TSeen{x, y, n};
       return n;
     };
     // Pieces are taken in batches whose end points' cells are fetched

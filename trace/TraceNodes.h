@@ -125,7 +125,7 @@ class TNodeTable {
     s.hi = Cell(v + kReach);
     return true;
   }
-  static int64_t Cell(double v) { return static_cast<int64_t>(std::floor(v * kScale + 0.5)); }
+  static int64_t Cell(double v) { return static_cast<int64_t>(Floor(v * kScale + 0.5)); }
   // The cell a representative is filed under.
   static void OwnCells(const std::array<double, 2>& p, int64_t& a, int64_t& b) {
     TSpan sx, sy;

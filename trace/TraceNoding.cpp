@@ -100,7 +100,7 @@ struct TGrid {
   // that far across is too long to walk and is compared with every other.
   static constexpr double kCellLimit = 0x1p60;
   int64_t Cell(double v) const {
-    const double c = std::floor(v * inv);
+    const double c = Floor(v * inv);
     if (!(c > -kCellLimit)) return -static_cast<int64_t>(kCellLimit);
     if (!(c < kCellLimit)) return static_cast<int64_t>(kCellLimit);
     return static_cast<int64_t>(c);
@@ -112,8 +112,21 @@ struct TGrid {
   // a column of the cell's width holds the segment's rise over it, at most
   // the width, and twice the reach, less than a cell, so three cells at the
   // most.
+  //
+  // A segment whose box, widened by the reach, lies in two columns and two
+  // rows at the most (most sides of a drawing, in cells at least as large
+  // as the typical side) is filed in every cell of that box: the cells the
+  // walk would give and perhaps one more, which only adds a candidate.
   template <class F>
   bool ForEachCell(TPoint p, TPoint q, double reach, size_t most, F&& f) const {
+    const int64_t bx0 = Cell(std::min(p[0], q[0]) - reach), bx1 = Cell(std::max(p[0], q[0]) + reach);
+    const int64_t by0 = Cell(std::min(p[1], q[1]) - reach), by1 = Cell(std::max(p[1], q[1]) + reach);
+    if (bx1 - bx0 <= 1 && by1 - by0 <= 1 && most >= 4) {
+      for (int64_t cx = bx0; cx <= bx1; ++cx) {
+        for (int64_t cy = by0; cy <= by1; ++cy) f(cx, cy);
+      }
+      return true;
+    }
     const bool steep = std::fabs(q[1] - p[1]) > std::fabs(q[0] - p[0]);
     if (steep) {
       std::swap(p[0], p[1]);
@@ -166,9 +179,16 @@ class TCellItems {
     span_ = span;
     std::vector<uint32_t> count;
     if (dense_) count.assign(static_cast<size_t>(span.w * span.h), 0);
-    std::vector<uint8_t> isLong(n, 0);
+    // Each item's cells as they are met, item by item: the cells are walked
+    // once, and the items then dealt into them.
+    struct TFiled {
+      uint32_t cell, item;
+    };
+    std::vector<TFiled> filed;
+    vexa::ReserveLarge(filed, 2 * n);
     for (size_t i = 0; i < n; ++i) {
-      const bool filed = cells(i, [&](int64_t cx, int64_t cy) {
+      [[maybe_unused]] const size_t before = filed.size();
+      const bool ok = cells(i, [&](int64_t cx, int64_t cy) {
         int32_t b = Find(cx, cy);
         if (b < 0) {
           assert(!dense_);
@@ -178,9 +198,10 @@ class TCellItems {
           count.push_back(0);
         }
         ++count[static_cast<size_t>(b)];
+        filed.push_back({static_cast<uint32_t>(b), static_cast<uint32_t>(i)});
       });
-      if (!filed) {
-        isLong[i] = 1;
+      if (!ok) {
+        assert(filed.size() == before);
         long_.push_back(static_cast<uint32_t>(i));
       }
     }
@@ -189,13 +210,7 @@ class TCellItems {
     item_.resize(start_.back());
     std::vector<uint32_t>& fill = count;
     for (size_t b = 0; b < count.size(); ++b) fill[b] = start_[b];
-    for (size_t i = 0; i < n; ++i) {
-      if (isLong[i]) continue;
-      cells(i, [&](int64_t cx, int64_t cy) {
-        const size_t b = static_cast<size_t>(Find(cx, cy));
-        item_[fill[b]++] = static_cast<uint32_t>(i);
-      });
-    }
+    for (const TFiled& f : filed) item_[fill[f.cell]++] = f.item;
   }
 
   size_t Cells() const { return start_.empty() ? 0 : start_.size() - 1; }

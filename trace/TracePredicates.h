@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <numbers>
 
@@ -153,6 +154,17 @@ inline double PowerOfTwoUnit(double m) {
   int e = 0;
   std::frexp(m, &e);
   return std::ldexp(1.0, -e);
+}
+
+// std::floor(v) (up to the sign of a zero), without the library call that
+// processors before SSE4.1, for which the programs are built, need for it:
+// the cells of the indexes take one per coordinate looked up. A double of
+// magnitude 2^52 or more is a whole number already (infinity and not a
+// number come back as they are); below, truncation is exact.
+inline double Floor(double v) {
+  if (!(std::fabs(v) < 0x1p52)) return v;
+  const double t = static_cast<double>(static_cast<int64_t>(v));
+  return t > v ? t - 1.0 : t;
 }
 
 // The cross product (b - a) x (p - a): p's distance from the line through a

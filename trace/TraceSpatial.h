@@ -33,7 +33,7 @@ inline bool Short(double x1, double y1, double x2, double y2) { return SamePoint
 // function of v, so every value within the tolerance of v lies in the cells
 // from that of v - kReach to that of v + kReach.
 inline bool CellOf(double v, double scale, int64_t& cell, double shift = 0.0) {
-  const double y = std::floor(v * scale + shift);
+  const double y = Floor(v * scale + shift);
   if (!(std::fabs(y) < kCellLimit)) return false;
   cell = static_cast<int64_t>(y);
   return true;
