@@ -709,13 +709,30 @@ class TNoder {
       }
       arcSegOf_[i] = seg;
     }
+    // A carrier's farthest left and right points, each the first end of a
+    // piece of it that lies within a few roundings of the point (OnReach),
+    // else a representative of its own: an arc drawn from its carrier's
+    // extreme then starts at the extreme, where a point worked out apart
+    // could lie a rounding past its start and beyond the tolerance of it.
     extreme_.resize(arr_.carriers.size());
+    size_t k = 0;
     for (uint32_t c = 0; c < arr_.carriers.size(); ++c) {
+      const size_t first = k;
+      while (k < keyed.size() && keyed[k].carrier == c) ++k;
       const TEllipse& e = arr_.carriers[c];
+      const auto extreme = [&](const TPoint& x) {
+        uint32_t best = kNoNode;
+        for (size_t j = first; j < k; ++j) {
+          for (const uint32_t n : {keyed[j].from, keyed[j].to}) {
+            const TPoint p = At(n);
+            if (std::hypot(p[0] - x[0], p[1] - x[1]) <= OnReach(e, p)) best = std::min(best, n);
+          }
+        }
+        return best != kNoNode ? best : arr_.nodes.Node(x[0], x[1]);
+      };
       double left = 0.0, right = 0.0;
       CarrierXExtremes(e, left, right);
-      const TPoint l = CarrierAt(e, left), r = CarrierAt(e, right);
-      extreme_[c] = {arr_.nodes.Node(l[0], l[1]), arr_.nodes.Node(r[0], r[1])};
+      extreme_[c] = {extreme(CarrierAt(e, left)), extreme(CarrierAt(e, right))};
     }
   }
 

@@ -106,6 +106,17 @@ const TScene kScenes[] = {
        AddTri(JG, 0, 28, 32, 0, 14, 0);
      },
      40},
+    // A sector drawn from its circle's farthest right point, on a side of a
+    // triangle through its centre, 5e5 out: its radial edge ends a rounding
+    // (1.2e-10) off the side and off the circle's extreme as worked out
+    // apart.
+    {"a sector starting at its circle's extreme on a side, 5e5 out",
+     [](TJGdata& JG) {
+       AddQuad(JG, 0, 135000, 0, 0, 0, -535000, -535000, -535000);
+       AddRing(JG, true, -535000, -535000, 375000, -1, -1.5707963267948966, -1.5707963267948966,
+               1.308996938995747, 265000);
+     },
+     1e6},
     // Every fan blade crosses the ones beside it near the centre, and all
     // meet at one point.
     {"two hundred thin quadrilaterals through one point",
