@@ -59,6 +59,7 @@
 
 #include "../tests/tracer/TracePieceChecks.h"
 #include "JwwGaibu.h"
+#include "TracePasses.h"
 #include "Tracer.h"
 
 namespace {
@@ -454,9 +455,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TraceOptions o = set.options;
   o.arrangement = read.arrangement;
   // A run aimed at the arrangement passes over selections with round solids
-  // where it leaves their curves to today's engine: the join of arcs.
-  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr && o.join &&
-      JG.EntSldCN + JG.EntSldON + JG.EntSldGN > 0) {
+  // where it leaves their curves to today's engines: the join of arcs, and
+  // the union for round solids outside its domain.
+  if (std::getenv("VEXA_FUZZ_ARRANGEMENT") != nullptr &&
+      ((o.join && JG.EntSldCN + JG.EntSldON + JG.EntSldGN > 0) || !TraceArrangeTakesSolids(JG))) {
     return 0;
   }
   const std::string name = std::string(set.name) + (o.arrangement ? " arrangement" : "");

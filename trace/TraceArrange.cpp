@@ -961,20 +961,47 @@ double FarthestCorner(const TJGdata& JG) {
 
 }  // namespace
 
+namespace {
+
+// Where a side crosses a curve is worked out to a few roundings of the
+// side's far ends: a curve smaller than 2^-40 of the farthest corner (far; a
+// thousandth of it within those roundings) is not cut where it is. A solid
+// whose curves are not all finite is left out of the trace, and passes.
+bool TakesRoundSolid(const TJGdata& JG, double far, TTraceSource s) {
+  TTraceArc curves[2];
+  const int n = TraceSolidCurves(JG, s, curves);
+  for (int i = 0; i < n; ++i) {
+    const TTraceArc& a = curves[i];
+    const double v[] = {a.x, a.y, a.r, a.sa, a.ea, a.h, a.ka};
+    if (!AllFinite(v, 7)) return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    const TTraceArc& a = curves[i];
+    const double minor = a.r * std::min(1.0, a.circle ? 1.0 : std::fabs(a.h));
+    if (!ArrangeableCurve(a) || minor < 0x1p-40 * far) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TraceArrangeTakes(const TTrace& trace) {
   if (trace.form != TTrace::TForm::kRaw || !trace.arcs.pieces.empty()) return false;
   if (trace.arcs.solids.empty()) return true;
-  // Where a side crosses a curve is worked out to a few roundings of the
-  // side's far ends: a curve smaller than 2^-40 of the farthest corner (a
-  // thousandth of it within those roundings) is not cut where it is.
   const double far = FarthestCorner(*trace.store);
-  TTraceArc curves[2];
-  for (const TTraceSource& s : trace.arcs.solids) {
-    const int n = TraceSolidCurves(*trace.store, s, curves);
-    for (int i = 0; i < n; ++i) {
-      const TTraceArc& a = curves[i];
-      const double minor = a.r * std::min(1.0, a.circle ? 1.0 : std::fabs(a.h));
-      if (!ArrangeableCurve(a) || minor < 0x1p-40 * far) return false;
+  return std::all_of(trace.arcs.solids.begin(), trace.arcs.solids.end(),
+                     [&](TTraceSource s) { return TakesRoundSolid(*trace.store, far, s); });
+}
+
+bool TraceArrangeTakesSolids(const TJGdata& JG) {
+  const double far = FarthestCorner(JG);
+  const std::pair<TSolidKind, size_t> kinds[] = {
+      {TSolidKind::kSldC, UsedCount(JG.EntSldC, JG.EntSldCN)},
+      {TSolidKind::kSldO, UsedCount(JG.EntSldO, JG.EntSldON)},
+      {TSolidKind::kSldG, UsedCount(JG.EntSldG, JG.EntSldGN)}};
+  for (const auto& [kind, count] : kinds) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!TakesRoundSolid(JG, far, TTraceSource{kind, static_cast<uint32_t>(i)})) return false;
     }
   }
   return true;

@@ -95,6 +95,8 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // line keeps the direction and the solid of the first piece that gives it,
 // a joined one those of the first line of its run.
 bool TraceArrangeTakes(const TTrace& trace);
+// The same for the round solids of a whole store (those a raw trace lists).
+bool TraceArrangeTakesSolids(const TJGdata& JG);
 void TraceArrange(TTrace& trace, bool colours, bool join);
 
 // Takes the raw form and gives the flat one: the merge (TraceMerge without
