@@ -1048,11 +1048,34 @@ class TNoder {
     std::vector<uint32_t>& start = arr_.contributionStart;
     std::vector<uint32_t> count;
     vexa::ReserveLarge(count, seg_.size() + split_.size());
+    // Each part's edge, in the order met, for the second pass. The pieces of
+    // a segment that nothing splits (most, in a tiling two a segment) are
+    // one edge, found once.
+    std::vector<uint32_t> partEdge;
+    size_t parts = 0;  // at most, a part between each two split points
+    for (const uint32_t s : segOf_) parts += splitStart_[s + 1] - splitStart_[s] + 1;
+    vexa::ReserveLarge(partEdge, parts);
+    std::vector<uint32_t> segEdge(seg_.size(), TPairChains::kNone);
     ForEachPart([&](uint32_t i, uint32_t u, uint32_t v) {
-      const uint32_t e = edgeOf(u, v, i);
+      const uint32_t s = segOf_[i];
+      uint32_t e = TPairChains::kNone;
+      if (splitStart_[s] != splitStart_[s + 1]) {
+        e = edgeOf(u, v, i);
+      } else if (segEdge[s] == TPairChains::kNone) {
+        e = segEdge[s] = edgeOf(u, v, i);
+      } else {
+        e = segEdge[s];
+        TArrEdge& g = edges[e];
+        if (Precedes(i, g.piece)) g = {u, v, i};
+      }
+      assert(e == chains.Find(u, v, [&edges](uint32_t f) {
+        return std::make_pair(edges[f].from, edges[f].to);
+      }));
       if (e == count.size()) count.push_back(0);
       ++count[e];
+      partEdge.push_back(e);
     });
+    vexa::Release(segEdge);
     // The elliptic edges after the straight ones: one per carrier and pair
     // of representatives in the order of its parameter.
     arr_.firstArc = edges.size();
@@ -1081,11 +1104,13 @@ class TNoder {
     out.resize(start.back());
     std::vector<uint32_t>& fill = count;
     std::copy(start.begin(), start.end() - 1, fill.begin());
-    ForEachPart([&](uint32_t i, uint32_t u, uint32_t v) {
-      const uint32_t e = edgeOf(u, v, i);
+    size_t part = 0;
+    ForEachPart([&](uint32_t i, uint32_t u, [[maybe_unused]] uint32_t v) {
+      const uint32_t e = partEdge[part++];
       const int32_t side = pieces_[i].side;
       out[fill[e]++] = {pieces_[i].solid, edges[e].from == u ? side : -side};
     });
+    vexa::Release(partEdge);
     ForEachArcPart([&](uint32_t i, uint32_t u, uint32_t v, double tu, double tv) {
       const uint32_t e = arcEdgeOf(i, u, v, tu, tv);
       out[fill[e]++] = {arcs_[i].solid, arcs_[i].side};
