@@ -925,15 +925,16 @@ class TArrange {
 };
 
 // Whether the arrangement's arithmetic decides the curves of a round solid:
-// centre and semi-axes within 2^30 of 0 (about 1e9, where a point of the
-// curve is worked out to about 1e-7, a thousand tolerances: beyond, the
-// roundings of a large curve outgrow the detail drawn beside it), the
+// centre and semi-axes within 2^24 of 0 (about 1.7e7, where a point of the
+// curve is worked out to about 4e-9, forty tolerances: beyond, two curves
+// that touch lie within those roundings of each other along a stretch of
+// them, and a large curve's roundings outgrow the detail drawn beside it), the
 // smaller semi-axis at least ten thousand tolerances
 // (1e-6: on a smaller curve the points it is cut at become one point where
 // they lie a few degrees apart) and at least a billionth of the larger (a
 // flatter ellipse is a line to the roundings of the points it is cut at).
 bool ArrangeableCurve(const TTraceArc& a) {
-  constexpr double kFar = 0x1p30;
+  constexpr double kFar = 0x1p24;
   constexpr double kLeast = 1e4 * kTol;
   const double h = a.circle ? 1.0 : std::fabs(a.h);
   const double major = a.r * std::max(1.0, h), minor = a.r * std::min(1.0, h);

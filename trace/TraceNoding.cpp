@@ -544,38 +544,49 @@ class TNoder {
     }
   }
 
-  // Whether the foot of the point p on the segment from a to b lies strictly
-  // between its ends, and how far p lies from the segment's line, times the
-  // segment's length, both scaled by the power of two k. Measured from the
-  // nearer end, so that a point near either end keeps that end's digits,
-  // which a huge segment's other end would round away.
-  static bool Inside(const TPoint& a, const TPoint& b, const TPoint& p, double& cross, double& len,
-                     double& k) {
-    k = PowerOfTwoUnit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
+  // A segment's direction scaled by the power of two k that brings its
+  // larger coordinate difference into [1/2, 1), so that no product
+  // overflows, its squared length and its length.
+  struct TFrame {
+    double k, dx, dy, len2, len;
+  };
+  static TFrame FrameOf(const TPoint& a, const TPoint& b) {
+    const double k = PowerOfTwoUnit(std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1])));
     const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
     const double len2 = dx * dx + dy * dy;
+    return TFrame{k, dx, dy, len2, std::sqrt(len2)};
+  }
+
+  // Whether the foot of the point p on the segment from a to b (of frame f)
+  // lies strictly between its ends, and how far p lies from the segment's
+  // line, times the segment's length, both scaled by f.k. Measured from the
+  // nearer end, so that a point near either end keeps that end's digits,
+  // which a huge segment's other end would round away.
+  static bool Inside(const TPoint& a, const TPoint& b, const TFrame& f, const TPoint& p,
+                     double& cross) {
+    const double k = f.k, dx = f.dx, dy = f.dy;
     const double dot = (p[0] - a[0]) * k * dx + (p[1] - a[1]) * k * dy;
     if (!(dot > 0.0)) return false;
-    len = std::sqrt(len2);
-    if (dot <= 0.5 * len2) {
+    if (dot <= 0.5 * f.len2) {
       cross = vexa_trace::Cross(dx, dy, (p[0] - a[0]) * k, (p[1] - a[1]) * k);
       return true;
     }
     const double back = -((p[0] - b[0]) * k * dx + (p[1] - b[1]) * k * dy);
-    if (!(back > 0.0 && back < len2)) return false;
+    if (!(back > 0.0 && back < f.len2)) return false;
     cross = vexa_trace::Cross(dx, dy, (p[0] - b[0]) * k, (p[1] - b[1]) * k);
     return true;
   }
 
   // Whether the point p (representative n) lies on the segment u within
   // the tolerance, away from its ends.
-  static bool Along(const TLocal& u, uint32_t n, const TPoint& p) {
+  static bool Along(const TLocal& u, const TFrame& frame, uint32_t n, const TPoint& p) {
     if (n == u.a || n == u.b) return false;
     if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
       return false;
     }
-    double cross = 0.0, len = 0.0, k = 1.0;
-    if (!Inside({u.ax, u.ay}, {u.bx, u.by}, p, cross, len, k)) return false;
+    double cross = 0.0;
+    if (!Inside({u.ax, u.ay}, {u.bx, u.by}, frame, p, cross)) return false;
+    const double k = frame.k, len = frame.len;
     // The double form's error: p's difference from the end it was measured
     // from rounds by a part of the larger of their coordinates. Where that
     // could decide, the cross product is taken accurately.
@@ -611,29 +622,35 @@ class TNoder {
     split.erase(std::remove_if(split.begin(), split.end(),
                                [&](const TSplit& sp) {
                                  if (sp.n == seg_[sp.s].a || sp.n == seg_[sp.s].b) return true;
-                                 double cross = 0.0, len = 0.0, k = 1.0;
-                                 return !Inside(At(seg_[sp.s].a), At(seg_[sp.s].b), At(sp.n), cross,
-                                                len, k);
+                                 const TPoint a = At(seg_[sp.s].a), b = At(seg_[sp.s].b);
+                                 double cross = 0.0;
+                                 return !Inside(a, b, FrameOf(a, b), At(sp.n), cross);
                                }),
                 split.end());
-    std::vector<TLocal> local;
+    // A cell's segments with their frames, copied out once for all its
+    // representatives.
+    std::vector<std::pair<TLocal, TFrame>> local;
+    const auto localOf = [&](uint32_t s) {
+      const TLocal u = Local(s);
+      return std::make_pair(u, FrameOf({u.ax, u.ay}, {u.bx, u.by}));
+    };
     for (size_t b = 0; b < segCells_.Cells(); ++b) {
       const std::array<int64_t, 2> cell = segCells_.CellAt(b);
       const int32_t nb = nodeCells.Find(cell[0], cell[1]);
       if (nb < 0) continue;
       local.clear();
-      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(Local(*i));
+      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(localOf(*i));
       for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
         const TPoint p = At(*n);
-        for (const TLocal& u : local) {
-          if (Along(u, *n, p)) split.push_back({u.s, *n});
+        for (const auto& [u, frame] : local) {
+          if (Along(u, frame, *n, p)) split.push_back({u.s, *n});
         }
       }
     }
     for (const uint32_t l : segCells_.Long()) {
-      const TLocal u = Local(l);
+      const auto [u, frame] = localOf(l);
       for (uint32_t n = 0; n < nodes; ++n) {
-        if (Along(u, n, At(n))) split.push_back({l, n});
+        if (Along(u, frame, n, At(n))) split.push_back({l, n});
       }
     }
     // Counted out by segment, then each segment's sorted along it: two

@@ -70,7 +70,7 @@ void TraceUnite(TTrace& trace, bool colours = false);
 // The same outline and colour borders read from one noded, labelled
 // arrangement (TraceArrangement.h), for selections whose round solids' curves
 // its arithmetic decides (TraceArrangeTakes: centres and semi-axes within
-// 2^30, the smaller semi-axis at least 1e-6, a billionth of the larger and
+// 2^24, the smaller semi-axis at least 1e-6, a billionth of the larger and
 // 2^-40 of the farthest corner of a triangle or quadrilateral):
 // every side and every curve split where another crosses it and where a
 // representative lies on it within 1e-10 (each curve also where its ellipse
