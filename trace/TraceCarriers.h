@@ -95,9 +95,10 @@ inline int SegmentCarrierCuts(const TCarrierPoint& a, const TCarrierPoint& b, co
   const double len = std::hypot(ex, ey);
   if (!(len > 0.0) || !std::isfinite(len)) return 0;
   const double ux = ex / len, uy = ey / len;  // along the segment
-  // The centre lies `left` to the left of the line; the foot is that far to its right.
-  // In double where its rounding (a part of the larger coordinates times the
-  // segment's size) stays far below the tolerance, else accurately.
+  // The centre lies `left` to the left of the line, and the foot that far
+  // to its right: in double where the cross product's rounding (a part of
+  // the larger coordinates times the segment's size) stays far below the
+  // tolerance, else accurately.
   const double far = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1]),
                                std::fabs(e.cx), std::fabs(e.cy)});
   double left = LineCross(a[0], a[1], b[0], b[1], e.cx, e.cy) / len;

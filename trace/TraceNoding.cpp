@@ -270,10 +270,11 @@ TGrid GridFor(const TNodeTable& nodes, const std::vector<TSegment>& seg, double&
   return g;
 }
 
-// p lies within `reach` of the line through a and b: in double where its
-// rounding (a part of the larger coordinates times the segment's size)
-// cannot decide, else accurately, so that a point beside a side far longer
-// than its distance from either end is judged by where it lies.
+// p lies within `reach` of the line through a and b: in double where the
+// cross product's rounding (a part of the larger coordinates times the
+// segment's size) cannot change the answer, else accurately, so that a point
+// beside a side far longer than its distance from either end is judged by
+// where it lies.
 bool NearLine(const TPoint& a, const TPoint& b, const TPoint& p, double reach) {
   const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
   const double cross = LineCross(a[0], a[1], b[0], b[1], p[0], p[1]);
