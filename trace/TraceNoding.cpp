@@ -470,7 +470,19 @@ class TNoder {
     double error = 0.0, alongLonger = 0.0;
     TPoint x = CrossingPoint(la, lb, sa, sb, error);
     const TPoint y = CrossingPoint(sa, sb, la, lb, alongLonger);
-    if (alongLonger < error / 16.0) x = y;
+    if (alongLonger < error / 16.0) {
+      x = y;
+      error = alongLonger;
+    }
+    // Where that may round by more than a sixteenth of the tolerance, and
+    // the ends it is measured from lie far farther out than the crossing
+    // (sides far longer than its distance from the origin), the crossing is
+    // worked out in double-double.
+    if (error * 0x1p-52 > kTol / 16.0 &&
+        error > 16.0 * std::max(std::fabs(x[0]), std::fabs(x[1]))) {
+      TPoint z;
+      if (CrossingAccurate(la.data(), lb.data(), sa.data(), sb.data(), z.data())) x = z;
+    }
     c = TCrossing{s, t, x[0], x[1]};
     return std::isfinite(c.x) && std::isfinite(c.y);
   }

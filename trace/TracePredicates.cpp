@@ -89,6 +89,10 @@ class TExactSum {
     return v;
   }
 
+  // The sum as hi + lo, within a few units of 2^-104 of itself: the parts
+  // added from the smallest up in double-double.
+  TTwo Two() const;
+
   // The parts grow strictly in magnitude (as parts that do not overlap do).
   bool Increasing() const {
     for (int i = 0; i + 1 < n_; ++i) {
@@ -104,6 +108,36 @@ class TExactSum {
 };
 
 int SignOf(double v) { return (v > 0.0) - (v < 0.0); }
+
+// Double-double arithmetic: each result within a few units of 2^-104 of the
+// exact result of its operands (no overflow).
+TTwo QuickTwoSum(double a, double b) {  // |a| >= |b|
+  const double x = a + b;
+  return TTwo{x, b - (x - a)};
+}
+TTwo TwoAdd(TTwo a, TTwo b) {
+  const TTwo s = TwoSum(a.hi, b.hi);
+  return QuickTwoSum(s.hi, s.lo + a.lo + b.lo);
+}
+TTwo TwoNegate(TTwo a) { return TTwo{-a.hi, -a.lo}; }
+TTwo TwoMultiply(TTwo a, TTwo b) {
+  const TTwo p = TwoProduct(a.hi, b.hi);
+  return QuickTwoSum(p.hi, p.lo + a.hi * b.lo + a.lo * b.hi);
+}
+TTwo TwoDivide(TTwo a, TTwo b) {
+  const double q1 = a.hi / b.hi;
+  const TTwo r = TwoAdd(a, TwoNegate(TwoMultiply(TTwo{q1, 0.0}, b)));
+  const double q2 = r.hi / b.hi;
+  const TTwo r2 = TwoAdd(r, TwoNegate(TwoMultiply(TTwo{q2, 0.0}, b)));
+  const double q3 = r2.hi / b.hi;
+  return TwoAdd(QuickTwoSum(q1, q2), TTwo{q3, 0.0});
+}
+
+TTwo TExactSum::Two() const {
+  TTwo v{0.0, 0.0};
+  for (int i = 0; i < n_; ++i) v = TwoAdd(v, TTwo{part_[i], 0.0});
+  return v;
+}
 
 }  // namespace
 
@@ -152,6 +186,27 @@ int OrientationExact(double ax, double ay, double bx, double by, double cx, doub
   if (left == 0 || right == 0 || left != right) return SignOf(left - right);
   int e = 0;
   return CrossSum(ax, ay, bx, by, cx, cy, e).Sign();
+}
+
+bool CrossingAccurate(const double la[2], const double lb[2], const double sa[2], const double sb[2],
+                      double x[2]) {
+  if (!AllFinite({la[0], la[1], lb[0], lb[1], sa[0], sa[1], sb[0], sb[1]})) return false;
+  // The signed areas of the segment's ends against the line, each from its
+  // exact sum and scaled back by its own power of two.
+  int ea = 0, eb = 0;
+  const TTwo a0 = CrossSum(la[0], la[1], lb[0], lb[1], sa[0], sa[1], ea).Two();
+  const TTwo b0 = CrossSum(la[0], la[1], lb[0], lb[1], sb[0], sb[1], eb).Two();
+  const TTwo a{std::ldexp(a0.hi, 2 * ea), std::ldexp(a0.lo, 2 * ea)};
+  const TTwo b{std::ldexp(b0.hi, 2 * eb), std::ldexp(b0.lo, 2 * eb)};
+  const TTwo d = TwoAdd(a, TwoNegate(b));
+  if (!(d.hi != 0.0) || !std::isfinite(d.hi) || !std::isfinite(a.hi)) return false;
+  const TTwo t = TwoDivide(a, d);
+  for (int i = 0; i < 2; ++i) {
+    const TTwo along = TwoDiff(sb[i], sa[i]);
+    const TTwo v = TwoAdd(TTwo{sa[i], 0.0}, TwoMultiply(t, along));
+    x[i] = v.hi + v.lo;
+  }
+  return std::isfinite(x[0]) && std::isfinite(x[1]);
 }
 
 double CrossAccurate(double ax, double ay, double bx, double by, double cx, double cy) {

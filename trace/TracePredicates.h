@@ -262,6 +262,16 @@ int OrientationExact(double ax, double ay, double bx, double by, double cx, doub
 // where a coordinate is not finite.
 double CrossAccurate(double ax, double ay, double bx, double by, double cx, double cy);
 
+// Where the segment from sa to sb crosses the line through la and lb (ends
+// on opposite sides of it): at A / (A - B) of the way from sa, A and B the
+// signed areas of the ends against the line, all in double-double from the
+// exact sums of OrientationExact, and the point rounded once. So a crossing
+// far from the ends of sides far longer than its distance from the origin
+// is known to its own roundings, not to theirs. False where a coordinate or
+// the result is not finite, or the areas do not differ.
+bool CrossingAccurate(const double la[2], const double lb[2], const double sa[2], const double sb[2],
+                      double x[2]);
+
 // The sign of the cross product (b - a) x (c - a), twice the signed area of
 // the triangle abc: +1 where c lies left of the line from a to b (a, b, c
 // counter-clockwise), -1 right of it, 0 on it, exactly (as for

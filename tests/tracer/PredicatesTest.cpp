@@ -309,3 +309,33 @@ TEST(Orientation, CrossAccurateKeepsNearDigitsOfFarEnds) {
   }
   EXPECT_TRUE(std::isnan(CrossAccurate(INFINITY, 0, 1, 0, 0, 1)));
 }
+
+// A crossing of sides far longer than its distance from the origin, in
+// double-double: near the origin it keeps its own digits, which the sides'
+// far ends would round away (to about 5e-4 for ends at 5e13).
+TEST(Orientation, CrossingAccurateKeepsTheCrossingsOwnDigits) {
+  struct TCase {
+    double la[2], lb[2], sa[2], sb[2], x, y, within;
+  };
+  const TCase cases[] = {
+      // Along x = 0 from 4e12 to -5.3e13, across y = 0 from -5.15e16 to 5e14.
+      {{-5.15e16, 0.0}, {5e14, 0.0}, {0.0, 4e12}, {0.0, -5.3e13}, 0.0, 0.0, 1e-15},
+      // The diagonals of a square 2e15 across, about its corner far out.
+      {{-1e15, -1e15}, {1e15, 1e15}, {-1e15, 1e15}, {1e15, -1e15}, 0.0, 0.0, 1e-15},
+      // Ordinary coordinates: the crossing as drawn.
+      {{0.0, 0.0}, {10.0, 0.0}, {3.0, -2.0}, {3.0, 6.0}, 3.0, 0.0, 1e-15},
+      {{0.0, 1.0}, {4.0, 3.0}, {1.0, 0.0}, {1.0, 8.0}, 1.0, 1.5, 1e-15},
+  };
+  for (const TCase& c : cases) {
+    double x[2] = {NAN, NAN};
+    ASSERT_TRUE(CrossingAccurate(c.la, c.lb, c.sa, c.sb, x));
+    EXPECT_NEAR(x[0], c.x, c.within);
+    EXPECT_NEAR(x[1], c.y, c.within);
+  }
+  // Not finite, or parallel: no crossing.
+  double x[2];
+  const double far[2] = {INFINITY, 0.0}, o[2] = {0.0, 0.0}, e[2] = {1.0, 0.0}, u[2] = {0.0, 1.0},
+               v[2] = {1.0, 1.0};
+  EXPECT_FALSE(CrossingAccurate(o, e, far, u, x));
+  EXPECT_FALSE(CrossingAccurate(o, e, u, v, x));
+}

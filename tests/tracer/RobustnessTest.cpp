@@ -117,6 +117,16 @@ const TScene kScenes[] = {
                1.308996938995747, 265000);
      },
      1e6},
+    // Two sides 5e13 and 5e16 long cross at the origin, a corner of a small
+    // triangle lies 5.7e-12 from it: worked out from the sides' far ends, the
+    // crossing would round 5e-4 off the longer side's line.
+    {"huge sides crossing beside a small triangle's corner",
+     [](TJGdata& JG) {
+       AddTri(JG, -22.5, -22.499999999996, -22.500000000004, 0, 4e-12, -4e-12);
+       AddQuad(JG, 0, 4e12, 0, 4e12, 0, -5.3e13, 5e11, 5e11);
+       AddQuad(JG, -5.15e16, 0, 5e14, 0, 0, -3.15e16, -3.15e16, -3.15e16);
+     },
+     1e17},
     // Every fan blade crosses the ones beside it near the centre, and all
     // meet at one point.
     {"two hundred thin quadrilaterals through one point",
