@@ -207,6 +207,16 @@ class TLabeller {
     // of the other's curve one's probe lies (Side), and where that is below
     // the roundings, by curvature.
     const auto turnsBefore = [this](const TLeave& a, const TLeave& b) {
+      // Two with the same two ends (a lens of an arc and its chord, or of
+      // two arcs) leave as their directions say: each the chord turned by
+      // half its own sweep, exact enough however thin the lens, where the
+      // curvature would order them as if they left with one tangent.
+      if (Target(a.h) == Target(b.h)) {
+        double d = b.key - a.key;
+        if (d > 2.0) d -= 4.0;
+        if (d < -2.0) d += 4.0;
+        if (d != 0.0) return d > 0.0;
+      }
       if (!arr_.IsArc(a.h / 2) && !arr_.IsArc(b.h / 2)) {
         const TPoint& o = arr_.nodes.At(Origin(a.h));
         const TPoint& p = arr_.nodes.At(Target(a.h));
