@@ -445,6 +445,7 @@ class TArrange {
     };
     const auto add = [&](const TTraceSeg& p, uint32_t solid) {
       nodes.Prefetch(p.x1, p.y1);
+      nodes.Prefetch(p.x2, p.y2);
       batch[inBatch] = p;
       batchSolid[inBatch++] = solid;
       if (inBatch == kBatch) take();

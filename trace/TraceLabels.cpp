@@ -26,6 +26,7 @@
 #include "Memory.h"
 #include "TraceArrangement.h"
 #include "TraceCarriers.h"
+#include "TraceParallel.h"
 #include "TracePredicates.h"
 
 namespace vexa_trace {
@@ -147,26 +148,31 @@ class TLabeller {
       double key;
       uint32_t h;
     };
-    std::vector<TKeyed> keyed;
     const auto before = [&](const TKeyed& g, const TKeyed& h) {
       if (g.key < h.key - 1e-12) return true;
       if (g.key > h.key + 1e-12) return false;
       return Before(g.h, h.h);
     };
-    for (size_t n = 0; n < nodes; ++n) {
-      const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
-      if (e - b > 1 && std::any_of(b, e, [this](uint32_t h) { return arr_.IsArc(h / 2); })) {
-        CurvedRotation(&*b, static_cast<size_t>(e - b));
-      } else if (e - b > 1) {
-        keyed.clear();
-        for (auto k = b; k != e; ++k) keyed.push_back({PseudoAngle(Direction(*k)), *k});
-        std::sort(keyed.begin(), keyed.end(), before);
-        for (size_t k = 0; k < keyed.size(); ++k) b[static_cast<ptrdiff_t>(k)] = keyed[k].h;
+    // Each representative's half-edges are its own, and so are the next
+    // half-edges of their twins: the representatives are sorted in chunks
+    // side by side.
+    ForChunks(nodes, ChunksFor(nodes, 4096), [&](size_t, size_t begin, size_t end) {
+      std::vector<TKeyed> keyed;
+      for (size_t n = begin; n < end; ++n) {
+        const auto b = rot_.begin() + start_[n], e = rot_.begin() + start_[n + 1];
+        if (e - b > 1 && std::any_of(b, e, [this](uint32_t h) { return arr_.IsArc(h / 2); })) {
+          CurvedRotation(&*b, static_cast<size_t>(e - b));
+        } else if (e - b > 1) {
+          keyed.clear();
+          for (auto k = b; k != e; ++k) keyed.push_back({PseudoAngle(Direction(*k)), *k});
+          std::sort(keyed.begin(), keyed.end(), before);
+          for (size_t k = 0; k < keyed.size(); ++k) b[static_cast<ptrdiff_t>(k)] = keyed[k].h;
+        }
+        for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
+          next_[rot_[k] ^ 1] = rot_[k == start_[n] ? start_[n + 1] - 1 : k - 1];
+        }
       }
-      for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
-        next_[rot_[k] ^ 1] = rot_[k == start_[n] ? start_[n + 1] - 1 : k - 1];
-      }
-    }
+    });
   }
 
   // The half-edges leaving a representative where an elliptic one leaves

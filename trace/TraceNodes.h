@@ -74,20 +74,25 @@ class TNodeTable {
     TSpan sx, sy;
     const bool indexed = Span(x, sx) && Span(y, sy);
     if (indexed) {
-      uint32_t best = kEmpty;
-      for (int64_t gx = sx.lo; gx <= sx.hi; ++gx) {
-        for (int64_t gy = sy.lo; gy <= sy.hi; ++gy) {
-          for (uint32_t p = Find(gx, gy); p != kEmpty; p = next_[p]) {
-            if (p < best && SamePoint(at_[p][0], at_[p][1], x, y)) best = p;
-          }
-        }
-      }
-      if (best != kEmpty) return best;
+      const uint32_t best = First(x, y, sx, sy);
+      if (best != kNone) return best;
     }
     const uint32_t p = static_cast<uint32_t>(at_.size());
     at_.push_back({x, y});
     next_.push_back(indexed ? Push(sx.own, sy.own, p) : kEmpty);
     return p;
+  }
+
+  // The first representative made so far that lies within the tolerance of
+  // (x, y), kNone where there is none: what Node gives where it makes none.
+  // It changes nothing, so threads may ask it side by side while no Node is
+  // asked for.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t Existing(double x, double y) const {
+    assert(!slot_.empty());  // not after DropIndex
+    TSpan sx, sy;
+    if (!Span(x, sx) || !Span(y, sy)) return kNone;
+    return First(x, y, sx, sy);
   }
 
   // Gives back the look-up's memory once no more points are to be asked
@@ -125,6 +130,20 @@ class TNodeTable {
     s.hi = Cell(v + kReach);
     return true;
   }
+  // The first representative within the tolerance of (x, y), in the cells
+  // its spans give; kEmpty where none is.
+  uint32_t First(double x, double y, const TSpan& sx, const TSpan& sy) const {
+    uint32_t best = kEmpty;
+    for (int64_t gx = sx.lo; gx <= sx.hi; ++gx) {
+      for (int64_t gy = sy.lo; gy <= sy.hi; ++gy) {
+        for (uint32_t p = Find(gx, gy); p != kEmpty; p = next_[p]) {
+          if (p < best && SamePoint(at_[p][0], at_[p][1], x, y)) best = p;
+        }
+      }
+    }
+    return best;
+  }
+
   static int64_t Cell(double v) { return static_cast<int64_t>(Floor(v * kScale + 0.5)); }
   // The cell a representative is filed under.
   static void OwnCells(const std::array<double, 2>& p, int64_t& a, int64_t& b) {

@@ -25,6 +25,7 @@
 #include "TraceArrangement.h"
 #include "TraceCarriers.h"
 #include "TraceEllipseCuts.h"
+#include "TraceParallel.h"
 #include "TracePredicates.h"
 #include "TraceSpatial.h"
 
@@ -467,12 +468,21 @@ class TNoder {
     const TPoint& sb = firstShorter ? b1 : b2;
     const TPoint& la = firstShorter ? a2 : a1;
     const TPoint& lb = firstShorter ? b2 : b1;
-    double error = 0.0, alongLonger = 0.0;
+    double error = 0.0;
     TPoint x = CrossingPoint(la, lb, sa, sb, error);
-    const TPoint y = CrossingPoint(sa, sb, la, lb, alongLonger);
-    if (alongLonger < error / 16.0) {
-      x = y;
-      error = alongLonger;
+    // The longer's own rounding is at least the size of its nearer end; the
+    // shorter's at most the size of its farther end and its length. Only
+    // where those allow it is the point worked out along the longer too.
+    const auto size = [](const TPoint& p) { return std::max(std::fabs(p[0]), std::fabs(p[1])); };
+    const double shorterMost =
+        std::max(size(sa), size(sb)) + std::max(std::fabs(sb[0] - sa[0]), std::fabs(sb[1] - sa[1]));
+    if (!(std::min(size(la), size(lb)) >= shorterMost / 16.0)) {
+      double alongLonger = 0.0;
+      const TPoint y = CrossingPoint(sa, sb, la, lb, alongLonger);
+      if (alongLonger < error / 16.0) {
+        x = y;
+        error = alongLonger;
+      }
     }
     // Where that may round by more than a sixteenth of the tolerance, and
     // the ends it is measured from lie far farther out than the crossing
@@ -512,49 +522,89 @@ class TNoder {
       return SegmentCells(static_cast<uint32_t>(s), most, f);
     });
     if (!crossings_) return;
-    std::vector<TCrossing> found;
-    std::vector<TLocal> local;
-    for (size_t b = 0; b < segCells_.Cells(); ++b) {
-      const std::array<int64_t, 2> cell = segCells_.CellAt(b);
-      local.clear();
-      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(Local(*i));
-      for (size_t i = 0; i < local.size(); ++i) {
-        const TLocal& u = local[i];
-        for (size_t j = i + 1; j < local.size(); ++j) {
-          const TLocal& v = local[j];
-          if (u.x1 < v.x0 || v.x1 < u.x0 || u.y1 < v.y0 || v.y1 < u.y0) continue;
-          if (u.a == v.a || u.a == v.b || u.b == v.a || u.b == v.b) continue;
-          // Two sides along the same axis are parallel, and cross nowhere.
-          if ((u.ay == u.by && v.ay == v.by) || (u.ax == u.bx && v.ax == v.bx)) continue;
-          TCrossing c;
-          if (!Cross(std::min(u.s, v.s), std::max(u.s, v.s), c)) continue;
-          if (grid_.Cell(c.x) == cell[0] && grid_.Cell(c.y) == cell[1]) found.push_back(c);
+    // The cells are looked at in chunks side by side, each chunk's
+    // crossings kept apart; they are sorted below all the same.
+    std::vector<TChunkOut<TCrossing>> parts(ChunksFor(segCells_.Cells(), 256));
+    ForChunks(segCells_.Cells(), parts.size(), [&](size_t chunk, size_t begin, size_t end) {
+      TChunkOut<TCrossing>& found = parts[chunk];
+      std::vector<TLocal> local;
+      for (size_t b = begin; b < end; ++b) {
+        const std::array<int64_t, 2> cell = segCells_.CellAt(b);
+        local.clear();
+        for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(Local(*i));
+        for (size_t i = 0; i < local.size(); ++i) {
+          const TLocal& u = local[i];
+          for (size_t j = i + 1; j < local.size(); ++j) {
+            const TLocal& v = local[j];
+            if (u.x1 < v.x0 || v.x1 < u.x0 || u.y1 < v.y0 || v.y1 < u.y0) continue;
+            if (u.a == v.a || u.a == v.b || u.b == v.a || u.b == v.b) continue;
+            // Two sides along the same axis are parallel, and cross nowhere.
+            if ((u.ay == u.by && v.ay == v.by) || (u.ax == u.bx && v.ax == v.bx)) continue;
+            TCrossing c;
+            if (!Cross(std::min(u.s, v.s), std::max(u.s, v.s), c)) continue;
+            if (grid_.Cell(c.x) == cell[0] && grid_.Cell(c.y) == cell[1]) found.push_back(c);
+          }
         }
       }
-    }
+    });
+    // Then each long segment against all others, in chunks of their own.
     const std::vector<uint32_t>& longs = segCells_.Long();
     std::vector<uint8_t> isLong(seg_.size(), 0);
     for (const uint32_t l : longs) isLong[l] = 1;
-    for (const uint32_t l : longs) {
-      for (uint32_t t = 0; t < seg_.size(); ++t) {
-        if (t == l || (isLong[t] && t < l)) continue;
-        TCrossing c;
-        if (Cross(std::min(l, t), std::max(l, t), c)) found.push_back(c);
+    const size_t cellChunks = parts.size();
+    parts.resize(cellChunks + ChunksFor(longs.size(), 1));
+    ForChunks(longs.size(), parts.size() - cellChunks, [&](size_t chunk, size_t begin, size_t end) {
+      TChunkOut<TCrossing>& found = parts[cellChunks + chunk];
+      for (size_t i = begin; i < end; ++i) {
+        const uint32_t l = longs[i];
+        for (uint32_t t = 0; t < seg_.size(); ++t) {
+          if (t == l || (isLong[t] && t < l)) continue;
+          TCrossing c;
+          if (Cross(std::min(l, t), std::max(l, t), c)) found.push_back(c);
+        }
       }
-    }
-    std::sort(found.begin(), found.end(), [](const TCrossing& p, const TCrossing& q) {
-      return p.lo != q.lo ? p.lo < q.lo : p.hi < q.hi;
     });
-    vexa::ReserveLarge(forced_, 2 * found.size());
-    arr_.nodes.Expect(found.size());
+    // A crossing within the tolerance of an end point's representative has
+    // the first of those whatever the order, since every end point's comes
+    // before any crossing's: those are looked up in the chunks side by side.
+    // Only the others become representatives one by one, in the order of
+    // the segments that cross; each pair crosses once and is found once, so
+    // that order is the same however the chunks fell.
+    std::vector<TChunkOut<TSplit>> atEnds(parts.size());
+    ForChunks(parts.size(), parts.size(), [&](size_t c, size_t, size_t) {
+      TChunkOut<TCrossing>& part = parts[c];
+      size_t rest = 0;
+      for (size_t i = 0; i < part.size(); ++i) {
+        if (i + 16 < part.size()) arr_.nodes.Prefetch(part[i + 16].x, part[i + 16].y);
+        const TCrossing x = part[i];
+        const uint32_t n = arr_.nodes.Existing(x.x, x.y);
+        if (n == TNodeTable::kNone) {
+          part.data()[rest++] = x;
+          continue;
+        }
+        atEnds[c].push_back({x.lo, n});
+        atEnds[c].push_back({x.hi, n});
+      }
+      part.Truncate(rest);
+    });
+    size_t rest = 0, splits = 0;
+    for (const TChunkOut<TCrossing>& p : parts) rest += p.size();
+    for (const TChunkOut<TSplit>& p : atEnds) splits += p.size();
+    vexa::ReserveLarge(forced_, splits + 2 * rest);
+    Append(forced_, atEnds);
+    arr_.nodes.Expect(rest);
     constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < found.size(); ++i) {
-      if (i + kAhead < found.size()) arr_.nodes.Prefetch(found[i + kAhead].x, found[i + kAhead].y);
-      const TCrossing& c = found[i];
-      const uint32_t n = arr_.nodes.Node(c.x, c.y);
-      forced_.push_back({c.lo, n});
-      forced_.push_back({c.hi, n});
-    }
+    const auto byPair = [](const TCrossing& p, const TCrossing& q) {
+      return p.lo != q.lo ? p.lo < q.lo : p.hi < q.hi;
+    };
+    ForEachMerged(parts, byPair, 4096, [&](const TCrossing* begin, const TCrossing* end) {
+      for (const TCrossing* c = begin; c != end; ++c) {
+        if (end - c > static_cast<ptrdiff_t>(kAhead)) arr_.nodes.Prefetch(c[kAhead].x, c[kAhead].y);
+        const uint32_t n = arr_.nodes.Node(c->x, c->y);
+        forced_.push_back({c->lo, n});
+        forced_.push_back({c->hi, n});
+      }
+    });
   }
 
   // A segment's direction scaled by the power of two k that brings its
@@ -641,31 +691,42 @@ class TNoder {
                                }),
                 split.end());
     // A cell's segments with their frames, copied out once for all its
-    // representatives.
-    std::vector<std::pair<TLocal, TFrame>> local;
+    // representatives; the cells, then the long segments, in chunks side
+    // by side, their split points put together in the chunks' order.
     const auto localOf = [&](uint32_t s) {
       const TLocal u = Local(s);
       return std::make_pair(u, FrameOf({u.ax, u.ay}, {u.bx, u.by}));
     };
-    for (size_t b = 0; b < segCells_.Cells(); ++b) {
-      const std::array<int64_t, 2> cell = segCells_.CellAt(b);
-      const int32_t nb = nodeCells.Find(cell[0], cell[1]);
-      if (nb < 0) continue;
-      local.clear();
-      for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(localOf(*i));
-      for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
-        const TPoint p = At(*n);
-        for (const auto& [u, frame] : local) {
-          if (Along(u, frame, *n, p)) split.push_back({u.s, *n});
+    std::vector<TChunkOut<TSplit>> cellParts(ChunksFor(segCells_.Cells(), 256));
+    ForChunks(segCells_.Cells(), cellParts.size(), [&](size_t chunk, size_t begin, size_t end) {
+      TChunkOut<TSplit>& found = cellParts[chunk];
+      std::vector<std::pair<TLocal, TFrame>> local;
+      for (size_t b = begin; b < end; ++b) {
+        const std::array<int64_t, 2> cell = segCells_.CellAt(b);
+        const int32_t nb = nodeCells.Find(cell[0], cell[1]);
+        if (nb < 0) continue;
+        local.clear();
+        for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(localOf(*i));
+        for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
+          const TPoint p = At(*n);
+          for (const auto& [u, frame] : local) {
+            if (Along(u, frame, *n, p)) found.push_back({u.s, *n});
+          }
         }
       }
-    }
-    for (const uint32_t l : segCells_.Long()) {
-      const auto [u, frame] = localOf(l);
-      for (uint32_t n = 0; n < nodes; ++n) {
-        if (Along(u, frame, n, At(n))) split.push_back({l, n});
+    });
+    const std::vector<uint32_t>& longs = segCells_.Long();
+    std::vector<TChunkOut<TSplit>> longParts(ChunksFor(longs.size(), 1));
+    ForChunks(longs.size(), longParts.size(), [&](size_t chunk, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const auto [u, frame] = localOf(longs[i]);
+        for (uint32_t n = 0; n < nodes; ++n) {
+          if (Along(u, frame, n, At(n))) longParts[chunk].push_back({longs[i], n});
+        }
       }
-    }
+    });
+    Append(split, cellParts);
+    Append(split, longParts);
     // Counted out by segment, then each segment's sorted along it: two
     // points by the sign of their difference along the segment's direction,
     // which tells points apart however near they lie to each other and
@@ -680,20 +741,26 @@ class TNoder {
       for (const TSplit& sp : split) along[fill[sp.s]++] = sp.n;
     }
     std::vector<TSplit>().swap(split);
+    ForChunks(seg_.size(), ChunksFor(seg_.size(), 4096), [&](size_t, size_t begin, size_t end) {
+      for (size_t s = begin; s < end; ++s) {
+        const auto b = along.begin() + at[s], e = along.begin() + at[s + 1];
+        if (e - b < 2) continue;
+        const TPoint a0 = At(seg_[s].a), b0 = At(seg_[s].b);
+        const double k = PowerOfTwoUnit(std::max(std::fabs(b0[0] - a0[0]), std::fabs(b0[1] - a0[1])));
+        const double dx = (b0[0] - a0[0]) * k, dy = (b0[1] - a0[1]) * k;
+        std::sort(b, e, [&](uint32_t m, uint32_t n) {
+          const TPoint& p = At(m);
+          const TPoint& q = At(n);
+          const double d = (q[0] - p[0]) * dx + (q[1] - p[1]) * dy;
+          return d != 0.0 ? d > 0.0 : m < n;
+        });
+      }
+    });
     splitStart_.assign(seg_.size() + 1, 0);
     split_.clear();
     split_.reserve(along.size());
     for (size_t s = 0; s < seg_.size(); ++s) {
       const auto b = along.begin() + at[s], e = along.begin() + at[s + 1];
-      const TPoint a0 = At(seg_[s].a), b0 = At(seg_[s].b);
-      const double k = PowerOfTwoUnit(std::max(std::fabs(b0[0] - a0[0]), std::fabs(b0[1] - a0[1])));
-      const double dx = (b0[0] - a0[0]) * k, dy = (b0[1] - a0[1]) * k;
-      std::sort(b, e, [&](uint32_t m, uint32_t n) {
-        const TPoint& p = At(m);
-        const TPoint& q = At(n);
-        const double d = (q[0] - p[0]) * dx + (q[1] - p[1]) * dy;
-        return d != 0.0 ? d > 0.0 : m < n;
-      });
       for (auto j = b; j != e; ++j) {
         if (j != b && *j == *(j - 1)) continue;
         split_.push_back(*j);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
 
@@ -151,6 +152,19 @@ inline double Cross(double ax, double ay, double bx, double by) { return ax * by
 // lose digits below the normal range; 1 for zero and for what is not finite.
 inline double PowerOfTwoUnit(double m) {
   if (!(m > 0.0) || !std::isfinite(m)) return 1.0;
+  // m = 1.f 2^(E - 1023) for its exponent field E, so the power is
+  // 2^(1022 - E), made from its own exponent field where that is normal:
+  // the library's frexp and ldexp are calls, and this is asked for at every
+  // crossing and segment.
+  uint64_t bits = 0;
+  std::memcpy(&bits, &m, sizeof m);
+  const int64_t field = static_cast<int64_t>(bits >> 52);
+  if (field >= 1 && field <= 2044) {
+    const uint64_t power = static_cast<uint64_t>(2045 - field) << 52;
+    double out = 0.0;
+    std::memcpy(&out, &power, sizeof out);
+    return out;
+  }
   int e = 0;
   std::frexp(m, &e);
   return std::ldexp(1.0, -e);

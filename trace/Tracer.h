@@ -41,10 +41,11 @@ struct TraceOptions {
   // from instead of the host's current ones; pieces on different layers are
   // not joined, and a chain stays on one layer.
   bool sourceLayers = false;
-  // The outline and the colour borders of triangles and quadrilaterals read
-  // from one noded, labelled arrangement instead of the pairwise tests of
-  // the union: the engine under way that is to take over from it. A
-  // selection with round solids is traced as without it.
+  // The outline and the colour borders read from one noded, labelled
+  // arrangement instead of the pairwise tests of the union: the engine under
+  // way that is to take over from it. A selection with a round solid whose
+  // curves its arithmetic cannot decide (TraceArrangeTakes) is traced as
+  // without it.
   bool arrangement = false;
 };
 

@@ -100,7 +100,19 @@ size_t LargeCount(size_t n, size_t) { return n; }
 
 #endif
 
-#if defined(__linux__) && defined(MREMAP_MAYMOVE)
+// The thread sanitizer does not follow pages that mremap moves: a block
+// moved away and its old address mapped again for another thread's block
+// would read as a race. Its builds take the blocks from realloc.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEXA_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VEXA_THREAD_SANITIZER 1
+#endif
+
+#if defined(__linux__) && defined(MREMAP_MAYMOVE) && !defined(VEXA_THREAD_SANITIZER)
 
 // A block is a private anonymous mapping of whole pages, of whole large pages
 // once it reaches one, so that its end leaves no large page half used.

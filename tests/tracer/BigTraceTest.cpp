@@ -1,15 +1,17 @@
 // Traces too big for the shortcuts of small ones: the reply written from a
 // trace that is used again and from one that is not (whose pieces and links
-// are given back while they are written), and polygons left out of a big
-// selection.
+// are given back while they are written), polygons left out of a big
+// selection, and the arrangement worked out on one thread and on several.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "TraceParallel.h"
 #include "Tracer.h"
 #include "TracerTestUtil.h"
 
@@ -85,6 +87,55 @@ TEST(BigTrace, PolygonWithCornerNotFiniteIsLeftOutAsIfAbsent) {
     for (const TraceOptions& options : kOptionSets) {
       EXPECT_EQ(Reply(options, true, 60, hole, bad), Reply(options, true, 60, hole, nullptr));
     }
+  }
+}
+
+// Squares of two sizes at scattered centres and angles, two deep on
+// average, with circles and rings among them: enough cells, segments and
+// representatives for the noding and the labels to be cut into chunks.
+void FillScatter(TJGdata& JG) {
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const double cx = 120 * next(), cy = 120 * next(), a = 6.283185307179586 * next();
+    const double h = i % 5 == 0 ? 1.6 : 0.9;
+    double x[4], y[4];
+    for (int k = 0; k < 4; ++k) {
+      const double t = a + 1.5707963267948966 * k;
+      x[k] = cx + h * std::cos(t);
+      y[k] = cy + h * std::sin(t);
+    }
+    if (i % 9 == 4) {
+      AddTri(JG, x[0], y[0], x[1], y[1], x[2], y[2]);
+    } else {
+      AddQuad(JG, x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3]);
+    }
+    if (i % 50 == 7) AddCircle(JG, cx, cy, 1.1, 1, 0, 0, 0, 0);
+    if (i % 80 == 11) AddRing(JG, i % 160 == 11, cx, cy, 1.3, 0.7, a, 0, 0, 0.6);
+  }
+}
+
+TEST(BigTrace, ArrangementIsTheSameOnOneThreadAndOnSeveral) {
+  const auto reply = [](const TraceOptions& options, size_t workers) {
+    vexa_trace::SetWorkers(workers);
+    TJGdata JG;
+    FillScatter(JG);
+    JG.S_Init();
+    WriteTrace(JG, TraceSolids(JG, options));
+    vexa_trace::SetWorkers(0);
+    return ReplyLines(JG);
+  };
+  for (const TraceOptions& options :
+       {TraceOptions{.outline = true, .arrangement = true},
+        TraceOptions{.colours = true, .arrangement = true},
+        TraceOptions{.colours = true, .join = true, .arrangement = true}}) {
+    const std::vector<std::string> one = reply(options, 1);
+    ASSERT_GT(one.size(), 3000u);
+    EXPECT_EQ(reply(options, 2), one);
+    EXPECT_EQ(reply(options, 5), one);
   }
 }
 

@@ -98,6 +98,23 @@ TEST(Predicates, FinitenessAndFlatness) {
   }
 }
 
+TEST(Predicates, PowerOfTwoUnitBringsMagnitudesIntoAHalfToOne) {
+  const double cases[] = {1.0,     0.5,      0.75,    3.0,     1e-300,  4.9e-324, 2.2250738585072014e-308,
+                          1e-310,  1e300,    0x1p1021, 0x1p1022, 0x1.fp1023, 1.7976931348623157e308,
+                          0x1p-1021, 0x1p-1022, 2.5,     1e-10,   7e15};
+  for (const double m : cases) {
+    const double k = PowerOfTwoUnit(m);
+    int e = 0;
+    std::frexp(m, &e);
+    EXPECT_EQ(k, std::ldexp(1.0, -e)) << Hex(m);
+    if (std::isfinite(k) && k > 0.0 && std::isnormal(m * k)) {
+      EXPECT_GE(m * k, 0.5) << Hex(m);
+      EXPECT_LT(m * k, 1.0) << Hex(m);
+    }
+  }
+  for (const double m : {0.0, -1.0, kNaN, kInf}) EXPECT_EQ(PowerOfTwoUnit(m), 1.0) << Hex(m);
+}
+
 TEST(Predicates, SameEllipse) {
   const auto ell = [](double cx, double cy, double r, double h, double tilt) {
     return TEllipse{cx, cy, r, h, std::cos(tilt), std::sin(tilt)};
