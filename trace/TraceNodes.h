@@ -43,7 +43,7 @@ class TNodeTable {
     assert(at_.empty());
     size_t size = 1024;
     while (size / 2 < expected) size *= 2;
-    vexa::AssignLarge(slot_, size, kEmpty);
+    vexa::AssignLarge(slot_, size, TSlot{});
     vexa::ReserveLarge(at_, expected);
     vexa::ReserveLarge(next_, expected);
   }
@@ -64,7 +64,12 @@ class TNodeTable {
   // see, so a call of it left standing would be dropped as dead.
   [[gnu::always_inline]] void Prefetch(double x, double y) const {
     TSpan sx, sy;
-    if (Span(x, sx) && Span(y, sy)) __builtin_prefetch(&slot_[Home(sx.own, sy.own)]);
+    if (!Span(x, sx) || !Span(y, sy)) return;
+    // The cells within the tolerance: one most of the time, up to four
+    // beside a cell's edge.
+    for (int64_t gx = sx.lo; gx <= sx.hi; ++gx) {
+      for (int64_t gy = sy.lo; gy <= sy.hi; ++gy) __builtin_prefetch(&slot_[Home(gx, gy)]);
+    }
   }
 
   // The representative of (x, y). A point with a coordinate that is not a
@@ -109,6 +114,9 @@ class TNodeTable {
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct TSlot {
+    uint32_t head = kEmpty, tag = 0;
+  };
   static constexpr double kScale = 2147483648.0;  // 2^31 cells a unit
   static constexpr double kFar = 2147483648.0;    // from here on, filed by value
 
@@ -157,26 +165,32 @@ class TNodeTable {
   size_t Home(int64_t a, int64_t b) const {
     return static_cast<size_t>(MixPair(a, b)) & (slot_.size() - 1);
   }
-  bool In(uint32_t head, int64_t a, int64_t b) const {
+  // A slot's tag: the hash's upper half, so that a slot of other cells is
+  // passed over without reading its representative's point (far off in
+  // memory) nearly every time.
+  static uint32_t Tag(int64_t a, int64_t b) { return static_cast<uint32_t>(MixPair(a, b) >> 32); }
+  bool In(const TSlot& slot, uint32_t tag, int64_t a, int64_t b) const {
+    if (slot.tag != tag) return false;
     int64_t qa = 0, qb = 0;
-    OwnCells(at_[head], qa, qb);
+    OwnCells(at_[slot.head], qa, qb);
     return qa == a && qb == b;
   }
-  // The newest representative filed under (a, b).
-  uint32_t Find(int64_t a, int64_t b) const {
-    for (size_t at = Home(a, b); slot_[at] != kEmpty; at = (at + 1) & (slot_.size() - 1)) {
-      if (In(slot_[at], a, b)) return slot_[at];
-    }
-    return kEmpty;
+  // The slot that holds (a, b), or the empty one where it would go.
+  size_t SlotOf(int64_t a, int64_t b) const {
+    const uint32_t tag = Tag(a, b);
+    size_t at = Home(a, b);
+    while (slot_[at].head != kEmpty && !In(slot_[at], tag, a, b)) at = (at + 1) & (slot_.size() - 1);
+    return at;
   }
+  // The newest representative filed under (a, b).
+  uint32_t Find(int64_t a, int64_t b) const { return slot_[SlotOf(a, b)].head; }
   // Files p under (a, b); returns the representative filed there before.
   uint32_t Push(int64_t a, int64_t b, uint32_t p) {
     if (2 * (used_ + 1) > slot_.size()) Grow();
-    size_t at = Home(a, b);
-    while (slot_[at] != kEmpty && !In(slot_[at], a, b)) at = (at + 1) & (slot_.size() - 1);
-    if (slot_[at] == kEmpty) ++used_;
-    const uint32_t before = slot_[at];
-    slot_[at] = p;
+    TSlot& slot = slot_[SlotOf(a, b)];
+    if (slot.head == kEmpty) ++used_;
+    const uint32_t before = slot.head;
+    slot = TSlot{p, Tag(a, b)};
     return before;
   }
   void Grow() { Rehash(2 * slot_.size()); }
@@ -184,21 +198,20 @@ class TNodeTable {
   // one after another (the slots of those ahead fetched early) and the last
   // of each cell, its newest, is what its slot keeps; the chains stay.
   void Rehash(size_t size) {
-    vexa::AssignLarge(slot_, size, kEmpty);
+    vexa::AssignLarge(slot_, size, TSlot{});
     used_ = 0;
     constexpr size_t kAhead = 16;
     for (size_t p = 0; p < at_.size(); ++p) {
       if (p + kAhead < at_.size()) Prefetch(at_[p + kAhead][0], at_[p + kAhead][1]);
       TSpan sx, sy;
       if (!Span(at_[p][0], sx) || !Span(at_[p][1], sy)) continue;
-      size_t at = Home(sx.own, sy.own);
-      while (slot_[at] != kEmpty && !In(slot_[at], sx.own, sy.own)) at = (at + 1) & (slot_.size() - 1);
-      if (slot_[at] == kEmpty) ++used_;
-      slot_[at] = static_cast<uint32_t>(p);
+      TSlot& slot = slot_[SlotOf(sx.own, sy.own)];
+      if (slot.head == kEmpty) ++used_;
+      slot = TSlot{static_cast<uint32_t>(p), Tag(sx.own, sy.own)};
     }
   }
 
-  std::vector<uint32_t> slot_;  // per slot: the newest representative of its cells
+  std::vector<TSlot> slot_;  // per slot: the newest representative of its cells
   size_t used_ = 0;
   std::vector<std::array<double, 2>> at_;
   std::vector<uint32_t> next_;  // per representative: the one filed before it in its cells

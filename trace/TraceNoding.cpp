@@ -497,6 +497,23 @@ class TNoder {
     return std::isfinite(c.x) && std::isfinite(c.y);
   }
 
+  // The segments filed in cell b + 1 are read soon: their end points are
+  // fetched ahead, and the records of those in cell b + 2, which give the
+  // end points to fetch next time. Cells are walked in order, and the
+  // points of millions of segments lie far apart in memory.
+  void PrefetchSegments(size_t b) const {
+    const TPoint* points = arr_.nodes.Points().data();
+    if (b + 1 < segCells_.Cells()) {
+      for (const uint32_t* i = segCells_.Begin(b + 1); i != segCells_.End(b + 1); ++i) {
+        __builtin_prefetch(points + seg_[*i].a);
+        __builtin_prefetch(points + seg_[*i].b);
+      }
+    }
+    if (b + 2 < segCells_.Cells()) {
+      for (const uint32_t* i = segCells_.Begin(b + 2); i != segCells_.End(b + 2); ++i) __builtin_prefetch(&seg_[*i]);
+    }
+  }
+
   // A segment's end points and box, copied into a cell's scratch.
   struct TLocal {
     uint32_t s, a, b;
@@ -529,6 +546,7 @@ class TNoder {
       TChunkOut<TCrossing>& found = parts[chunk];
       std::vector<TLocal> local;
       for (size_t b = begin; b < end; ++b) {
+        PrefetchSegments(b);
         const std::array<int64_t, 2> cell = segCells_.CellAt(b);
         local.clear();
         for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(Local(*i));
@@ -701,10 +719,24 @@ class TNoder {
     ForChunks(segCells_.Cells(), cellParts.size(), [&](size_t chunk, size_t begin, size_t end) {
       TChunkOut<TSplit>& found = cellParts[chunk];
       std::vector<std::pair<TLocal, TFrame>> local;
-      for (size_t b = begin; b < end; ++b) {
+      const auto nodesOf = [&](size_t b) {
         const std::array<int64_t, 2> cell = segCells_.CellAt(b);
-        const int32_t nb = nodeCells.Find(cell[0], cell[1]);
+        return nodeCells.Find(cell[0], cell[1]);
+      };
+      int32_t next = begin < end ? nodesOf(begin) : -1;
+      for (size_t b = begin; b < end; ++b) {
+        const int32_t nb = next;
+        next = b + 1 < end ? nodesOf(b + 1) : -1;
+        // The next cell's representatives, fetched while this one's are
+        // judged.
+        if (next >= 0) {
+          const TPoint* points = arr_.nodes.Points().data();
+          for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(next)); n != nodeCells.End(static_cast<size_t>(next)); ++n) {
+            __builtin_prefetch(points + *n);
+          }
+        }
         if (nb < 0) continue;
+        PrefetchSegments(b);
         local.clear();
         for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(localOf(*i));
         for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
