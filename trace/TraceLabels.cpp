@@ -90,6 +90,15 @@ class TLabeller {
     const double s = (mid[0] * at[1] - mid[1] * at[0]) / norm;
     return {chord[0] * c - chord[1] * s, chord[0] * s + chord[1] * c};
   }
+  // How far a half-edge's pseudo-angle may lie from its direction's:
+  // kKeysApart for a straight one; for an arc more by as much as its
+  // ellipse is flat, whose tangent near the ends of its major axis turns
+  // by the rounding of the parameter over the flatness.
+  double KeyRounding(uint32_t h) const {
+    if (!arr_.IsArc(h / 2)) return kKeysApart;
+    const double flat = std::fabs(arr_.carriers[arr_.ArcOf(h / 2).carrier].h);
+    return flat >= 1.0 ? kKeysApart : kKeysApart / flat;
+  }
   // How a half-edge turns as it leaves its origin: its signed curvature
   // there, positive to the left; none for a straight one.
   double Curvature(uint32_t h) const {
@@ -120,6 +129,11 @@ class TLabeller {
     return g < h;
   }
 
+  // A monotone function of the angle of d from the x axis, in [0, 4): a
+  // few roundings of the direction and of its quotients, far below
+  // kKeysApart, so that keys further apart than that are of directions that
+  // differ.
+  static constexpr double kKeysApart = 1e-12;
   static double PseudoAngle(const TPoint& d) {
     // Over the larger magnitude first, so that huge directions do not
     // overflow.
@@ -149,8 +163,8 @@ class TLabeller {
       uint32_t h;
     };
     const auto before = [&](const TKeyed& g, const TKeyed& h) {
-      if (g.key < h.key - 1e-12) return true;
-      if (g.key > h.key + 1e-12) return false;
+      if (g.key < h.key - kKeysApart) return true;
+      if (g.key > h.key + kKeysApart) return false;
       return Before(g.h, h.h);
     };
     // Each representative's half-edges are its own, and so are the next
@@ -213,15 +227,22 @@ class TLabeller {
     // of the other's curve one's probe lies (Side), and where that is below
     // the roundings, by curvature.
     const auto turnsBefore = [this](const TLeave& a, const TLeave& b) {
-      // Two with the same two ends (a lens of an arc and its chord, or of
-      // two arcs) leave as their directions say: each the chord turned by
-      // half its own sweep, exact enough however thin the lens, where the
-      // curvature would order them as if they left with one tangent.
+      // Two with the same two ends (a lens) are ordered as they leave, not
+      // as two that leave with one tangent, which the curvature would
+      // order. An arc and its chord: the arc leaves on the side of the
+      // chord away from which it turns, however thin the lens. Two arcs: as
+      // their directions say (each the chord turned as its tangent turns to
+      // its middle, for an arc of a circle half its sweep), where those
+      // differ by more than their roundings; where they leave with one
+      // tangent (two halves of ellipses on one axis, from its end), how
+      // they turn decides below.
       if (Target(a.h) == Target(b.h)) {
+        const bool arcA = arr_.IsArc(a.h / 2), arcB = arr_.IsArc(b.h / 2);
+        if (arcA != arcB) return arcA ? a.turn > 0.0 : b.turn < 0.0;
         double d = b.key - a.key;
         if (d > 2.0) d -= 4.0;
         if (d < -2.0) d += 4.0;
-        if (d != 0.0) return d > 0.0;
+        if (std::fabs(d) > KeyRounding(a.h) + KeyRounding(b.h)) return d > 0.0;
       }
       if (!arr_.IsArc(a.h / 2) && !arr_.IsArc(b.h / 2)) {
         const TPoint& o = arr_.nodes.At(Origin(a.h));

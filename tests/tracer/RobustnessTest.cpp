@@ -127,6 +127,17 @@ const TScene kScenes[] = {
        AddQuad(JG, -5.15e16, 0, 5e14, 0, 0, -3.15e16, -3.15e16, -3.15e16);
      },
      1e17},
+    // The two halves of the ellipse and of the circle leave both ends of
+    // the axis with one tangent, and with the same two ends: lenses whose
+    // sides only their curvature tells apart.
+    {"an ellipse inside a circle, touching it at both ends of its axis",
+     [](TJGdata& JG) {
+       AddCircle(JG, 50.5, 50.5, 25.5, 0.25, 0, 0, 1.5707963267948966, 100);
+       AddCircle(JG, 50.5, 50.5, 25.5, -1, 0.52359877559829882, 0.52359877559829882,
+                 6.2831853071795862, 100);
+       AddCircle(JG, 50.5, 50.5, 25.5, 0.5, 1.0471975511965976, 0, 0, 0);
+     },
+     100},
     // Every fan blade crosses the ones beside it near the centre, and all
     // meet at one point.
     {"two hundred thin quadrilaterals through one point",
