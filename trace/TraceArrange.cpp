@@ -737,15 +737,29 @@ class TArrange {
     for (uint32_t e = 0; e < std::min(edges.size(), arr_.firstArc); ++e) {
       if (merge_ || Seen(labels.Left(e)) != Seen(labels.Right(e))) kept.push_back(e);
     }
-    std::sort(kept.begin(), kept.end(), [&](uint32_t e, uint32_t f) {
+    // By solid and piece first, through a key of the two read once per
+    // edge; then the edges of each piece (a few) along it: by the sign of
+    // the difference of their starts along its direction, as its split
+    // points were sorted. The comparison of two edges is the same either
+    // way, and a strict order, so the order is too.
+    struct TKeyed {
+      uint64_t key;
+      uint32_t e;
+    };
+    std::vector<TKeyed> keyed(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const uint32_t piece = edges[kept[i]].piece;
+      keyed[i] = {(uint64_t{pieces_[piece].solid} << 32) | piece, kept[i]};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+      return a.key != b.key ? a.key < b.key : a.e < b.e;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) kept[i] = keyed[i].e;
+    std::vector<TKeyed>().swap(keyed);
+    const auto along = [&](uint32_t e, uint32_t f) {
       const TArrEdge& g = edges[e];
       const TArrEdge& h = edges[f];
-      if (g.piece != h.piece) {
-        const uint32_t sg = pieces_[g.piece].solid, sh = pieces_[h.piece].solid;
-        return sg != sh ? sg < sh : g.piece < h.piece;
-      }
-      // Along the piece: by the sign of the difference of the two starts
-      // along its direction, as its split points were sorted.
+      assert(g.piece == h.piece);
       const TArrPiece& p = pieces_[g.piece];
       const TPoint a = arr_.nodes.At(p.from), b = arr_.nodes.At(p.to);
       const TPoint u = arr_.nodes.At(g.from), v = arr_.nodes.At(h.from);
@@ -754,7 +768,13 @@ class TArrange {
       const double dx = (b[0] - a[0]) * k, dy = (b[1] - a[1]) * k;
       const double d = (v[0] - u[0]) * dx + (v[1] - u[1]) * dy;
       return d != 0.0 ? d > 0.0 : e < f;
-    });
+    };
+    for (size_t i = 0; i < kept.size();) {
+      size_t j = i + 1;
+      while (j < kept.size() && edges[kept[j]].piece == edges[kept[i]].piece) ++j;
+      if (j - i > 1) std::sort(kept.begin() + static_cast<ptrdiff_t>(i), kept.begin() + static_cast<ptrdiff_t>(j), along);
+      i = j;
+    }
     return kept;
   }
 
