@@ -718,7 +718,7 @@ class TNoder {
     std::vector<TChunkOut<TSplit>> cellParts(ChunksFor(segCells_.Cells(), 256));
     ForChunks(segCells_.Cells(), cellParts.size(), [&](size_t chunk, size_t begin, size_t end) {
       TChunkOut<TSplit>& found = cellParts[chunk];
-      std::vector<std::pair<TLocal, TFrame>> local;
+      std::vector<std::pair<TPoint, uint32_t>> at;
       const auto nodesOf = [&](size_t b) {
         const std::array<int64_t, 2> cell = segCells_.CellAt(b);
         return nodeCells.Find(cell[0], cell[1]);
@@ -737,12 +737,19 @@ class TNoder {
         }
         if (nb < 0) continue;
         PrefetchSegments(b);
-        local.clear();
-        for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) local.push_back(localOf(*i));
+        // The cell's representatives side by side, and each segment against
+        // them all: most lie outside its box, which a short loop over their
+        // coordinates tells.
+        at.clear();
         for (const uint32_t* n = nodeCells.Begin(static_cast<size_t>(nb)); n != nodeCells.End(static_cast<size_t>(nb)); ++n) {
-          const TPoint p = At(*n);
-          for (const auto& [u, frame] : local) {
-            if (Along(u, frame, *n, p)) found.push_back({u.s, *n});
+          at.push_back({At(*n), *n});
+        }
+        for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) {
+          const auto [u, frame] = localOf(*i);
+          const double x0 = u.x0 - kReach, x1 = u.x1 + kReach, y0 = u.y0 - kReach, y1 = u.y1 + kReach;
+          for (const auto& [p, n] : at) {
+            if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1) continue;
+            if (Along(u, frame, n, p)) found.push_back({u.s, n});
           }
         }
       }
