@@ -699,15 +699,25 @@ class TNoder {
     });
     // The crossings first, those strictly inside their segments, in the
     // list they came in.
+    // Each is judged on its own, in chunks side by side.
     std::vector<TSplit> split = std::move(forced_);
-    split.erase(std::remove_if(split.begin(), split.end(),
-                               [&](const TSplit& sp) {
-                                 if (sp.n == seg_[sp.s].a || sp.n == seg_[sp.s].b) return true;
-                                 const TPoint a = At(seg_[sp.s].a), b = At(seg_[sp.s].b);
-                                 double cross = 0.0;
-                                 return !Inside(a, b, FrameOf(a, b), At(sp.n), cross);
-                               }),
-                split.end());
+    {
+      std::vector<uint8_t> inside(split.size(), 0);
+      ForChunks(split.size(), ChunksFor(split.size(), 1 << 14), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+          const TSplit& sp = split[i];
+          if (sp.n == seg_[sp.s].a || sp.n == seg_[sp.s].b) continue;
+          const TPoint a = At(seg_[sp.s].a), b = At(seg_[sp.s].b);
+          double cross = 0.0;
+          inside[i] = Inside(a, b, FrameOf(a, b), At(sp.n), cross) ? 1 : 0;
+        }
+      });
+      size_t kept = 0;
+      for (size_t i = 0; i < split.size(); ++i) {
+        if (inside[i]) split[kept++] = split[i];
+      }
+      split.resize(kept);
+    }
     // A cell's segments with their frames, copied out once for all its
     // representatives; the cells, then the long segments, in chunks side
     // by side, their split points put together in the chunks' order.
