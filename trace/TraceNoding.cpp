@@ -514,16 +514,21 @@ class TNoder {
     }
   }
 
-  // A segment's end points and box, copied into a cell's scratch.
+  // A segment's end points and box, copied into a cell's scratch, and the
+  // most by which a point beside the box may lie outside it that Along
+  // takes: the tolerance, or where the coordinates are so large that a few
+  // roundings of them exceed it, those roundings (twice over, for a point a
+  // little farther out than the segment's ends).
   struct TLocal {
     uint32_t s, a, b;
-    double ax, ay, bx, by, x0, y0, x1, y1;
+    double ax, ay, bx, by, x0, y0, x1, y1, slack;
   };
   TLocal Local(uint32_t s) const {
     const TPoint a = At(seg_[s].a), b = At(seg_[s].b);
+    const double far = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
     return TLocal{s, seg_[s].a, seg_[s].b, a[0], a[1], b[0], b[1],
                   std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
-                  std::max(a[1], b[1])};
+                  std::max(a[1], b[1]), std::max(kReach, 2.0 * kRoundsPerUnit * far)};
   }
 
   // The segments filed by cell; then, where crossings split them, every
@@ -662,7 +667,9 @@ class TNoder {
   // the tolerance, away from its ends.
   static bool Along(const TLocal& u, const TFrame& frame, uint32_t n, const TPoint& p) {
     if (n == u.a || n == u.b) return false;
-    if (p[0] < u.x0 - kReach || p[0] > u.x1 + kReach || p[1] < u.y0 - kReach || p[1] > u.y1 + kReach) {
+    // Within the reach below of the segment, so within it of its box.
+    const double slack = std::max(kReach, kRoundsPerUnit * std::max(std::fabs(p[0]), std::fabs(p[1])));
+    if (p[0] < u.x0 - slack || p[0] > u.x1 + slack || p[1] < u.y0 - slack || p[1] > u.y1 + slack) {
       return false;
     }
     double cross = 0.0;
@@ -756,7 +763,7 @@ class TNoder {
         }
         for (const uint32_t* i = segCells_.Begin(b); i != segCells_.End(b); ++i) {
           const auto [u, frame] = localOf(*i);
-          const double x0 = u.x0 - kReach, x1 = u.x1 + kReach, y0 = u.y0 - kReach, y1 = u.y1 + kReach;
+          const double x0 = u.x0 - u.slack, x1 = u.x1 + u.slack, y0 = u.y0 - u.slack, y1 = u.y1 + u.slack;
           for (const auto& [p, n] : at) {
             if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1) continue;
             if (Along(u, frame, n, p)) found.push_back({u.s, n});

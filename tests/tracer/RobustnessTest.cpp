@@ -127,6 +127,17 @@ const TScene kScenes[] = {
        AddQuad(JG, -5.15e16, 0, 5e14, 0, 0, -3.15e16, -3.15e16, -3.15e16);
      },
      1e17},
+    // A side from (-5.5e101, 1e100) crosses two sides of the third
+    // quadrilateral near (0, 4.3e98), 1.4e70 apart across the one along
+    // x = 0: far within a rounding of that side, though not within the
+    // tolerance of its box.
+    {"a side 5e101 long crossing beside a side along an axis",
+     [](TJGdata& JG) {
+       AddQuad(JG, 0, 16.5, -23, 16.5, 16.5, 16.5, -17, -17);
+       AddQuad(JG, 0, 4e-12, -5.5e101, -5.5e101, -5.5e101, 1e100, 2.5e100, 4e-12);
+       AddQuad(JG, 0, 1e100, -4e-12, -6.3e101, 6.5e100, 6.5e100, 0, 4e-12);
+     },
+     6.3e101},
     // The two halves of the ellipse and of the circle leave both ends of
     // the axis with one tangent, and with the same two ends: lenses whose
     // sides only their curvature tells apart.
