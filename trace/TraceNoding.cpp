@@ -1152,15 +1152,23 @@ class TNoder {
       const TArrArc& p = arcs_[i];
       const uint32_t piece = static_cast<uint32_t>(i);
       const uint32_t a = arcSegOf_[i];
+      // The split points are the arc's, on the parameter of the first piece
+      // that gave it; a piece whose parameter starts whole turns away (a
+      // solid of the same ellipse drawn from another start) takes them on
+      // its own.
+      const double turns = kTwoPi * std::round((p.t0 - arcSeg_[a].t0) / kTwoPi);
       uint32_t u = p.from;
       double tu = p.t0;
       for (uint32_t k = arcSplitStart_[a]; k < arcSplitStart_[a + 1]; ++k) {
         const TArcSplit& sp = arcSplit_[k];
-        if (sp.n != u) f(piece, u, sp.n, tu, sp.t);
+        const double t = sp.t + turns;
+        assert(t >= tu);  // the split points in order along the piece
+        if (sp.n != u) f(piece, u, sp.n, tu, t);
         u = sp.n;
-        tu = sp.t;
+        tu = t;
       }
       assert(p.to != u);  // a whole ellipse is split where it lies farthest right
+      assert(p.t1 >= tu);
       f(piece, u, p.to, tu, p.t1);
     }
   }

@@ -138,6 +138,20 @@ const TScene kScenes[] = {
        AddQuad(JG, 0, 1e100, -4e-12, -6.3e101, 6.5e100, 6.5e100, 0, 4e-12);
      },
      6.3e101},
+    // Two rings of one ellipse (centres 4e-12 apart), whose arcs' parameters
+    // start a whole turn apart: the second takes the first's split points
+    // on its own parameter.
+    {"two rings of one ellipse whose parameters start a turn apart",
+     [](TJGdata& JG) {
+       AddQuad(JG, 10.5, -0.5, -0.5, 57.5, 53, 53, 53, -53.5);
+       AddCircle(JG, -53.5, -59.999999999996, 32.5, 1, 1.8325957145940459, -1.0799224746714913,
+                 -0.26179938779914941, 100);
+       AddRing(JG, true, -28.5, -28.499999999996, 50, 0.25, -1.308996938995747, -1.308996938995747,
+               -0.78539816339744828, 60.5);
+       AddRing(JG, true, -28.5, -28.5, 50, 0.25, -1.308996938995747, -1.308996938995747,
+               -0.78539816339744828, 49.75);
+     },
+     100},
     // The two halves of the ellipse and of the circle leave both ends of
     // the axis with one tangent, and with the same two ends: lenses whose
     // sides only their curvature tells apart.
